@@ -132,11 +132,11 @@ public:
 
     void setPaintBoxPixel(int x, int y, TColor color) override
     {
-        form_.PaintBox1->setPixel(x, y, screenColor(color, form_.palette()));
+        form_.PaintBox1->setPixel(x, y, screenColor(color));
     }
     void setKeptPixel(int x, int y, TColor color) override
     {
-        form_.Image1->setPixel(x, y, screenColor(color, form_.palette()));
+        form_.Image1->setPixel(x, y, screenColor(color));
     }
     void setKeptPictureVisible(bool visible) override { form_.Image1->setVisible(visible); }
     void setDrawEnabled(bool enabled) override

@@ -4,17 +4,11 @@
 
 namespace {
 
-constexpr int kPictureSize = 200;
-
-bool insidePicture(int x, int y)
-{
-    return x >= 0 && x < kPictureSize && y >= 0 && y < kPictureSize;
-}
-
 class Plotter {
 public:
-    Plotter(RenderTarget &target, bool coarse, bool mirror, bool keep)
-        : target_(target), coarse_(coarse), mirror_(mirror), keep_(keep)
+    Plotter(RenderTarget &target, int size, bool coarse, bool mirror, bool keep)
+        : target_(target), size_(size), centre_(size / 2), coarse_(coarse), mirror_(mirror),
+          keep_(keep)
     {
     }
 
@@ -33,15 +27,15 @@ private:
     void plotOn(SetPixel set, int i, int j, TColor color)
     {
         if (coarse_) {
-            const int c0 = 100 + 2 * i;
-            const int r0 = 100 - 2 * j;
+            const int c0 = centre_ + 2 * i;
+            const int r0 = centre_ - 2 * j;
             block(set, c0, r0, color);
             if (mirror_)
-                block(set, c0, 200 - r0, color);
+                block(set, c0, size_ - r0, color);
         } else {
-            pixel(set, 100 + i, 100 - j, color);
+            pixel(set, centre_ + i, centre_ - j, color);
             if (mirror_)
-                pixel(set, 100 + i, 100 + j, color);
+                pixel(set, centre_ + i, centre_ + j, color);
         }
     }
 
@@ -55,11 +49,13 @@ private:
 
     void pixel(SetPixel set, int x, int y, TColor color)
     {
-        if (insidePicture(x, y))
+        if (x >= 0 && x < size_ && y >= 0 && y < size_)
             (target_.*set)(x, y, color);
     }
 
     RenderTarget &target_;
+    int size_;
+    int centre_;
     bool coarse_;
     bool mirror_;
     bool keep_;
@@ -75,7 +71,7 @@ double gridOffset(int index, double w, int n)
 RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
                             RenderTarget &target)
 {
-    const int n = s.detailed ? 100 : 50;
+    const int n = s.detailed ? s.pictureSize / 2 : s.pictureSize / 4;
     const int rowBound = p.y != 0.0 ? n : 0;
     // The detailed quadratic variants compute every row; the others stop at
     // the middle row when y = 0 and mirror it.
@@ -84,7 +80,7 @@ RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
     const bool mirror = p.y == 0.0;
     const double lambda = transcendentalLambda();
 
-    Plotter plotter(target, !s.detailed, mirror, s.keep);
+    Plotter plotter(target, s.pictureSize, !s.detailed, mirror, s.keep);
     RenderSummary summary;
 
     target.setProgressMaximum(2 * n);

@@ -3,7 +3,8 @@
 #include "tcolor.h"
 
 // What a render needs of the window. Pixel coordinates are always inside the
-// 200 x 200 picture: the render drops the parts of edge blocks that fall off.
+// square picture (200 x 200 in the window): the render drops the parts of
+// edge blocks that fall off.
 class RenderTarget {
 public:
     virtual ~RenderTarget() = default;

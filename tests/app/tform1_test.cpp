@@ -516,35 +516,29 @@ void TForm1Test::tabCyclesThroughTheWindow()
 
 void TForm1Test::screenColors_data()
 {
-    QPalette palette;
-    palette.setColor(QPalette::Active, QPalette::Button, QColor(1, 2, 3));
-    palette.setColor(QPalette::Active, QPalette::Highlight, QColor(4, 5, 6));
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(7, 8, 9));
-    palette.setColor(QPalette::Active, QPalette::Window, QColor(10, 11, 12));
-
     QTest::addColumn<int>("color");
-    QTest::addColumn<QPalette>("palette");
     QTest::addColumn<QRgb>("expected");
-    QTest::newRow("red in the low byte") << 0x0000F03D << palette << qRgb(0x3D, 0xF0, 0);
-    QTest::newRow("blue in the third byte") << 0x00FF0000 << palette << qRgb(0, 0, 0xFF);
-    QTest::newRow("top byte ignored") << 0x0100317D << palette << qRgb(0x7D, 0x31, 0);
-    QTest::newRow("black") << 0 << palette << qRgb(0, 0, 0);
+    QTest::newRow("red in the low byte") << 0x0000F03D << qRgb(0x3D, 0xF0, 0);
+    QTest::newRow("blue in the third byte") << 0x00FF0000 << qRgb(0, 0, 0xFF);
+    QTest::newRow("top byte ignored") << 0x0100317D << qRgb(0x7D, 0x31, 0);
+    QTest::newRow("black") << 0 << qRgb(0, 0, 0);
     // -2143477813 = 0x803DF0CB: low byte 0xCB = 203, no such system colour.
-    QTest::newRow("wrapped, unknown index") << -2143477813 << palette << qRgb(0, 0, 0);
-    QTest::newRow("index 15 is the button face") << int(0x8000000F) << palette << qRgb(1, 2, 3);
-    QTest::newRow("index 0 too") << int(0xFF000000) << palette << qRgb(1, 2, 3);
-    QTest::newRow("index 13 is the highlight") << int(0x8000000D) << palette << qRgb(4, 5, 6);
-    QTest::newRow("index 17 is disabled text") << int(0x80000011) << palette << qRgb(7, 8, 9);
-    QTest::newRow("index 30 is the window") << int(0xABCDEF1E) << palette << qRgb(10, 11, 12);
-    QTest::newRow("index 25 has no colour") << int(0x80000019) << palette << qRgb(0, 0, 0);
+    QTest::newRow("wrapped, unknown index") << -2143477813 << qRgb(0, 0, 0);
+    QTest::newRow("index 5 is the window, white") << int(0x80000005) << qRgb(255, 255, 255);
+    QTest::newRow("index 15 is the button face") << int(0x8000000F) << qRgb(0xEF, 0xEF, 0xEF);
+    QTest::newRow("index 0 too, whatever the high bytes") << int(0xFF000000) << qRgb(0xEF, 0xEF, 0xEF);
+    QTest::newRow("index 13 is the highlight") << int(0x8000000D) << qRgb(0x30, 0x8C, 0xC6);
+    QTest::newRow("index 17 is disabled text") << int(0x80000011) << qRgb(0xBE, 0xBE, 0xBE);
+    QTest::newRow("index 25 has no colour") << int(0x80000019) << qRgb(0, 0, 0);
+    QTest::newRow("index 30, the last") << int(0xABCDEF1E) << qRgb(0xEF, 0xEF, 0xEF);
+    QTest::newRow("index 31, past the table") << int(0x8000001F) << qRgb(0, 0, 0);
 }
 
 void TForm1Test::screenColors()
 {
     QFETCH(int, color);
-    QFETCH(QPalette, palette);
     QFETCH(QRgb, expected);
-    QCOMPARE(screenColor(color, palette) | 0xFF000000u, expected);
+    QCOMPARE(screenColor(color) | 0xFF000000u, expected);
 }
 
 void TForm1Test::renderShowsTheEngineColours()
@@ -568,13 +562,13 @@ void TForm1Test::renderShowsTheEngineColours()
         int mismatches = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x) {
-                const QRgb want = screenColor(reference.paintBox[y][x], form.palette()) | 0xFF000000u;
+                const QRgb want = screenColor(reference.paintBox[y][x]) | 0xFF000000u;
                 mismatches += form.PaintBox1->pixels().pixel(x, y) != want;
                 mismatches += (form.Image1->picture().pixel(x, y) | 0xFF000000u) != want;
             }
         QCOMPARE(mismatches, 0);
         QCOMPARE(shownPixel(form, 100, 100),
-                 screenColor(reference.paintBox[100][100], form.palette()) | 0xFF000000u);
+                 screenColor(reference.paintBox[100][100]) | 0xFF000000u);
         QCOMPARE(form.ProgressBar1->maximum(), c.detailed ? 200 : 100);
         QCOMPARE(form.ProgressBar1->value(), form.ProgressBar1->maximum());
         QVERIFY(form.Button1->isEnabled());

@@ -1,9 +1,11 @@
+#include "escape.h"
 #include "faketarget.h"
 #include "floatingpointerror.h"
 #include "render.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -158,6 +160,64 @@ TEST(RenderFrame, EveryPixelIsSetByEachVariant)
                 EXPECT_EQ(target.paintBox, target.kept);
             }
         }
+    }
+}
+
+// A larger picture shows the same view: GridHalfSize is size/2 (detailed) or
+// size/4 (coarse), so the sample at a given point of the plane keeps its
+// escape count and lands where the scaled grid puts it.
+TEST(RenderFrame, LargerPictureScalesTheGrid)
+{
+    class Sink : public RenderTarget {
+    public:
+        explicit Sink(int size) : size(size), pixels(size * size, FakeTarget::kUnset) {}
+        void setPaintBoxPixel(int x, int y, TColor c) override
+        {
+            ASSERT_TRUE(x >= 0 && x < size && y >= 0 && y < size);
+            pixels[y * size + x] = c;
+        }
+        void setKeptPixel(int, int, TColor) override {}
+        void setKeptPictureVisible(bool) override {}
+        void setDrawEnabled(bool) override {}
+        void setSaveEnabled(bool) override {}
+        void setProgressMaximum(int m) override { maximum = m; }
+        void setProgressPosition(int p) override { position = p; }
+        int progressPosition() const override { return position; }
+        TColor at(int x, int y) const { return pixels[y * size + x]; }
+        int size;
+        std::vector<TColor> pixels;
+        int maximum = 0;
+        int position = 0;
+    };
+
+    struct Case {
+        const char *name;
+        bool detailed;
+        int size;
+        int n;       // GridHalfSize
+        int i, j;    // a sample
+        int px, py;  // its top-left pixel
+    } cases[] = {
+        {"detailed 400, corner", true, 400, 200, -200, 200, 0, 0},
+        {"detailed 400, off-centre", true, 400, 200, 37, -81, 237, 281},
+        {"coarse 400, block", false, 400, 100, -13, 40, 174, 120},
+        {"detailed 202 is not a multiple of 4", true, 202, 101, 5, 5, 106, 96},
+    };
+    for (const Case &c : cases) {
+        ViewParameters p;
+        p.y = 0.125;  // no mirror: every sample is computed
+        Sink sink(c.size);
+        runRender(p, RenderSwitches{RenderMode::Mandelbrot, c.detailed, false, c.size}, sink);
+        const double cr = p.x + (c.i * p.w) / c.n;
+        const double ci = p.y + (c.j * p.w) / c.n;
+        const TColor expected =
+            sampleColor(quadraticEscapeCount(0.0, 0.0, cr, ci, p.IterationLimit), 1);
+        EXPECT_EQ(sink.at(c.px, c.py), expected) << c.name;
+        if (!c.detailed)
+            EXPECT_EQ(sink.at(c.px + 1, c.py + 1), expected) << c.name;
+        EXPECT_EQ(sink.maximum, 2 * c.n) << c.name;
+        EXPECT_EQ(std::count(sink.pixels.begin(), sink.pixels.end(), FakeTarget::kUnset), 0)
+            << c.name;
     }
 }
 

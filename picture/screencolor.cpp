@@ -1,0 +1,47 @@
+#include "screencolor.h"
+
+#include <array>
+
+namespace {
+
+// The classic system colour indices, each given the colour that Qt's Fusion
+// style uses for the role playing the same part, so wrapped colours look at
+// home next to the controls. Unused indices are black.
+constexpr std::array<QRgb, 31> kSystemColors = [] {
+    const QRgb face = qRgb(0xef, 0xef, 0xef);      // button face, window background
+    const QRgb dark = qRgb(0x9f, 0x9f, 0x9f);
+    const QRgb highlight = qRgb(0x30, 0x8c, 0xc6);
+    const QRgb mid = qRgb(0xb8, 0xb8, 0xb8);
+    const QRgb white = qRgb(0xff, 0xff, 0xff);
+    const QRgb shadow = qRgb(0x76, 0x76, 0x76);
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb disabledText = qRgb(0xbe, 0xbe, 0xbe);
+    std::array<QRgb, 31> t{};
+    t.fill(black);
+    for (int i : {0, 10, 11, 15}) t[i] = face;      // scroll bar, borders, button face
+    for (int i : {1, 12, 16}) t[i] = dark;          // desktop, workspace, button shadow
+    for (int i : {2, 13, 27, 29}) t[i] = highlight; // captions, selection
+    for (int i : {3, 28}) t[i] = mid;               // inactive captions
+    for (int i : {4, 30}) t[i] = face;              // menus
+    t[5] = white;                                   // window
+    for (int i : {6, 21}) t[i] = shadow;            // frames, dark 3-D shadow
+    for (int i : {7, 8, 18, 23}) t[i] = black;      // texts
+    for (int i : {9, 14, 20}) t[i] = white;         // text on highlight, 3-D light
+    for (int i : {17, 19}) t[i] = disabledText;
+    t[22] = qRgb(0xca, 0xca, 0xca);                 // 3-D midlight
+    t[24] = qRgb(0xff, 0xff, 0xdc);                 // tooltip background
+    t[26] = qRgb(0x00, 0x00, 0xff);                 // hot-tracked link
+    return t;
+}();
+
+} // namespace
+
+QRgb screenColor(TColor color)
+{
+    const auto bits = static_cast<quint32>(color);
+    if (color < 0) {
+        const unsigned index = bits & 0xFF;
+        return index < kSystemColors.size() ? kSystemColors[index] : qRgb(0, 0, 0);
+    }
+    return qRgb(bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF);
+}
