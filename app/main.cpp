@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     // Lets a Wayland desktop match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("dedarezava"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.dedarezava.Dedarezava"));
     try {
         applyInterfaceLook();
         loadJapaneseQtTexts(app);
