@@ -1,17 +1,29 @@
 #include "tform1.h"
 
+#include "commandline.h"
 #include "errorbox.h"
 #include "interfacelook.h"
 #include "windowdescription.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <exception>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // Settled before any window system is touched: help, a batch render and
+    // a refused argument need no display.
+    if (const std::optional<int> exitCode = runCommandLine(argc, argv))
+        return *exitCode;
+
+    // Qt sees none of the user's arguments: the window takes none, and
+    // "-reverse" and the like were refused above.
+    int qtArgc = std::min(argc, 1);
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    // Lets a Wayland desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.dedarezava.Dedarezava"));
     try {
         applyInterfaceLook();
         loadJapaneseQtTexts(app);

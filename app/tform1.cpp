@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "accessiblenames.h"
 #include "errorbox.h"
 #include "floatingpointerror.h"
 #include "keptimage.h"
@@ -187,6 +188,7 @@ TForm1::TForm1(QWidget *parent)
     askSaveFileName = [this](const QString &name) { return runSaveDialog(name); };
 
     createControls();
+    nameControlsForAssistiveTechnology(*this);
     createSaveDialog();
     connectHandlers();
     Button10->setEnabled(false);
@@ -313,8 +315,9 @@ void TForm1::changeEvent(QEvent *event)
 void TForm1::Button1Click()
 {
     FormRenderTarget target(*this);
-    runRender(params_, {selectedMode(), CheckBox1->isChecked(), CheckBox2->isChecked()},
-              target);
+    const RenderSwitches switches{selectedMode(), CheckBox1->isChecked(), CheckBox2->isChecked()};
+    describePicture(*this, params_, switches);
+    runRender(params_, switches, target);
 }
 
 void TForm1::Button2Click()

@@ -1,0 +1,268 @@
+#include "commandline.h"
+
+#include "floatingpointerror.h"
+#include "imagerendertarget.h"
+#include "render.h"
+#include "saveerror.h"
+#include "savepicture.h"
+#include "viewparameters.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <limits>
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kRenderFailed = 1;
+constexpr int kRefused = 2;
+
+constexpr int kSmallestSize = 200;
+constexpr int kLargestSize = 8000;
+
+const char kHelp[] = R"(Usage: dedarezava [--render FILE [options]]
+
+Without arguments, opens the window. With --render, writes the picture of
+one view as a 24-bit BMP file, the same file that Save writes in the window
+with 保存する on, and opens no window (no display is needed).
+
+  --render FILE  write the picture to FILE, replacing any file of that name
+  --mode MODE    mandelbrot, julia or exponential (default mandelbrot)
+  --detailed     one pixel per sample instead of 2 x 2 blocks (詳細描画)
+  --x X, --y Y   centre of the view; for julia the constant c = X + Yi
+  --w W          half the side of the square view, 0 or more
+  --limit N      iteration limit, 1 to 2147483647 (default 100)
+  --color N      colour number, 0 to 299 (default 1)
+  --size N       side of the picture in pixels, an even number from 200 to
+                 8000 (default 200, the window's picture); without
+                 --detailed a multiple of 4. The same view in more samples.
+  -h, --help     show this help and exit
+  --version      show the version and exit
+
+Values not given are those the window starts with (x -0.5, y 0, w 1.8,
+limit 100, color 1) or, with --mode, that mode's defaults (julia -0.745,
+0.113, 1.5; exponential 0, 0, 1). Numbers are read in full double precision
+with '.' as the decimal separator, whatever the locale.
+
+Exit status: 0 done; 1 a floating-point error in the render (the message is
+the one the window shows; no file is written); 2 a bad argument, or FILE
+cannot be written.
+)";
+
+void printLine(std::FILE *stream, const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stream);
+}
+
+// One line naming what was wrong; nothing has been written.
+struct Refusal {
+    QString message;
+};
+
+[[noreturn]] void refuse(const QString &message)
+{
+    throw Refusal{message};
+}
+
+QString optionName(const QCommandLineOption &option)
+{
+    return QStringLiteral("--") + option.names().constLast();
+}
+
+[[noreturn]] void refuseValue(const QCommandLineOption &option, const QString &value,
+                              const QString &expected)
+{
+    refuse(QStringLiteral("Invalid value '%1' for '%2': expected %3.")
+               .arg(value, optionName(option), expected));
+}
+
+// Plain decimal or scientific notation, '.' only, correctly rounded; no
+// locale, no group separators, no infinities.
+double readDouble(const QCommandLineOption &option, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    double value = 0;
+    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+    if (error == std::errc::result_out_of_range)
+        refuseValue(option, text, QStringLiteral("a number within the range of a double"));
+    if (error != std::errc() || end != bytes.data() + bytes.size() || !std::isfinite(value))
+        refuseValue(option, text, QStringLiteral("a number such as -0.5 or 1e-3"));
+    return value;
+}
+
+std::int32_t readInteger(const QCommandLineOption &option, const QString &text,
+                         std::int64_t lowest, std::int64_t highest, const QString &expected)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+    if (error != std::errc() || end != bytes.data() + bytes.size() || value < lowest
+        || value > highest)
+        refuseValue(option, text, expected);
+    return static_cast<std::int32_t>(value);
+}
+
+// The parser reports an option by its bare name; the user typed "-reverse".
+QString asTyped(const QStringList &arguments, const QString &name)
+{
+    for (const QString &argument : arguments.sliced(1)) {
+        const QString option = argument.section(QLatin1Char('='), 0, 0);
+        if (option == QLatin1Char('-') + name || option == QLatin1String("--") + name)
+            return option;
+    }
+    return QLatin1String("--") + name;
+}
+
+struct BatchRender {
+    QString path;
+    ViewParameters params;
+    RenderSwitches switches;
+};
+
+int render(const BatchRender &job)
+{
+    ImageRenderTarget target(job.switches.pictureSize);
+    if (target.picture().isNull()) {
+        printLine(stderr, QStringLiteral("dedarezava: Not enough memory for a picture of %1 x %1.")
+                              .arg(job.switches.pictureSize));
+        return kRenderFailed;
+    }
+    try {
+        runRender(job.params, job.switches, target);
+    } catch (const FloatingPointError &error) {
+        // As the window's error box says it.
+        printLine(stderr, QString::fromUtf8(error.what()) + QLatin1Char('.'));
+        return kRenderFailed;
+    }
+    try {
+        savePicture(target.picture(), job.path);
+    } catch (const SaveError &) {
+        printLine(stderr, QStringLiteral("dedarezava: Cannot write the file '%1' given to '--render'.")
+                              .arg(job.path));
+        return kRefused;
+    }
+    return kDone;
+}
+
+} // namespace
+
+std::optional<int> runCommandLine(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int n = 0; n < argc; ++n)
+        arguments << QString::fromLocal8Bit(argv[n]);
+    if (arguments.size() < 2)
+        return std::nullopt;  // the window
+
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption renderTo(QStringLiteral("render"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption mode(QStringLiteral("mode"), QString(), QStringLiteral("MODE"));
+    const QCommandLineOption detailed(QStringLiteral("detailed"));
+    const QCommandLineOption x(QStringLiteral("x"), QString(), QStringLiteral("X"));
+    const QCommandLineOption y(QStringLiteral("y"), QString(), QStringLiteral("Y"));
+    const QCommandLineOption w(QStringLiteral("w"), QString(), QStringLiteral("W"));
+    const QCommandLineOption limit(QStringLiteral("limit"), QString(), QStringLiteral("N"));
+    const QCommandLineOption color(QStringLiteral("color"), QString(), QStringLiteral("N"));
+    const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("N"));
+    const QList<QCommandLineOption> renderOptions = {mode, detailed, x, y, w, limit, color, size};
+
+    QCommandLineParser parser;
+    // "-reverse" is one unknown option, as Qt's own options are spelt, and
+    // never a bundle of letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({help, version, renderTo});
+    parser.addOptions(renderOptions);
+
+    try {
+        if (!parser.parse(arguments)) {
+            const QStringList unknown = parser.unknownOptionNames();
+            if (!unknown.isEmpty())
+                refuse(QStringLiteral("Unknown option '%1'.").arg(asTyped(arguments, unknown.first())));
+            refuse(parser.errorText());
+        }
+        if (parser.isSet(help)) {
+            std::fputs(kHelp, stdout);
+            return kDone;
+        }
+        if (parser.isSet(version)) {
+            printLine(stdout, QStringLiteral("dedarezava " DEDAREZAVA_VERSION));
+            return kDone;
+        }
+        if (!parser.positionalArguments().isEmpty())
+            refuse(QStringLiteral("Unexpected argument '%1'.")
+                       .arg(parser.positionalArguments().constFirst()));
+        if (!parser.isSet(renderTo)) {
+            for (const QCommandLineOption &option : renderOptions)
+                if (parser.isSet(option))
+                    refuse(QStringLiteral("Option '%1' needs '--render FILE'.")
+                               .arg(optionName(option)));
+            return std::nullopt;  // the window
+        }
+        for (const QCommandLineOption &option : renderOptions + QList{renderTo}) {
+            if (parser.optionNames().count(option.names().constLast()) > 1)
+                refuse(QStringLiteral("Option '%1' is given more than once.")
+                           .arg(optionName(option)));
+        }
+
+        BatchRender job;
+        job.path = parser.value(renderTo);
+        if (job.path.isEmpty())
+            refuse(QStringLiteral("Missing file name after '--render'."));
+        job.switches.keep = true;  // the saved file is the kept picture
+        if (parser.isSet(mode)) {
+            const QString name = parser.value(mode);
+            if (name == QLatin1String("mandelbrot"))
+                job.switches.mode = RenderMode::Mandelbrot;
+            else if (name == QLatin1String("julia"))
+                job.switches.mode = RenderMode::Julia;
+            else if (name == QLatin1String("exponential"))
+                job.switches.mode = RenderMode::Transcendental;
+            else
+                refuseValue(mode, name, QStringLiteral("mandelbrot, julia or exponential"));
+            resetToDefaults(job.params, job.switches.mode);
+        }
+        job.switches.detailed = parser.isSet(detailed);
+        if (parser.isSet(x))
+            job.params.x = readDouble(x, parser.value(x));
+        if (parser.isSet(y))
+            job.params.y = readDouble(y, parser.value(y));
+        if (parser.isSet(w)) {
+            job.params.w = readDouble(w, parser.value(w));
+            if (job.params.w < 0)
+                refuseValue(w, parser.value(w), QStringLiteral("a number of 0 or more"));
+        }
+        if (parser.isSet(limit))
+            job.params.IterationLimit =
+                readInteger(limit, parser.value(limit), 1, std::numeric_limits<std::int32_t>::max(),
+                            QStringLiteral("a whole number from 1 to 2147483647"));
+        if (parser.isSet(color))
+            job.params.ColorNumber = readInteger(color, parser.value(color), 0, 299,
+                                                 QStringLiteral("a whole number from 0 to 299"));
+        if (parser.isSet(size)) {
+            const QString text = parser.value(size);
+            const QString expected = QStringLiteral("an even number from %1 to %2")
+                                         .arg(kSmallestSize).arg(kLargestSize);
+            job.switches.pictureSize = readInteger(size, text, kSmallestSize, kLargestSize, expected);
+            if (job.switches.pictureSize % 2 != 0)
+                refuseValue(size, text, expected);
+            // A coarse sample is a 2 x 2 block around a centre of its own.
+            if (!job.switches.detailed && job.switches.pictureSize % 4 != 0)
+                refuseValue(size, text, QStringLiteral("a multiple of 4 without '--detailed'"));
+        }
+        return render(job);
+    } catch (const Refusal &refusal) {
+        printLine(stderr, QStringLiteral("dedarezava: ") + refusal.message);
+        return kRefused;
+    } catch (const std::exception &error) {
+        printLine(stderr, QStringLiteral("dedarezava: ") + QString::fromUtf8(error.what()));
+        return kRenderFailed;
+    }
+}

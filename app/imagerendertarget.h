@@ -1,0 +1,34 @@
+#pragma once
+
+#include "rendertarget.h"
+
+#include <QImage>
+
+#include <atomic>
+
+// A render without a window: the kept picture is a square image of its own,
+// white until drawn, and the window's other parts are not there.
+class ImageRenderTarget : public RenderTarget {
+public:
+    // A null picture() when the memory for it could not be had.
+    explicit ImageRenderTarget(int size);
+
+    const QImage &picture() const { return picture_; }
+
+    void setPaintBoxPixel(int, int, TColor) override {}
+    // Writes straight into the image's bytes: distinct pixels may be set
+    // from several threads at once.
+    void setKeptPixel(int x, int y, TColor color) override;
+    void setKeptPictureVisible(bool) override {}
+    void setDrawEnabled(bool) override {}
+    void setSaveEnabled(bool) override {}
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int position) override { position_ = position; }
+    int progressPosition() const override { return position_; }
+
+private:
+    QImage picture_;
+    uchar *bits_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+    std::atomic<int> position_ = 0;
+};

@@ -1,0 +1,143 @@
+// What assistive technology reads of the window: each control's role and
+// name, the picture's description and the progress bar's value, through
+// Qt's accessibility interfaces (what AT-SPI passes on to a screen reader).
+#include "interfacelook.h"
+#include "keptimage.h"
+#include "paintbox.h"
+#include "tform1.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+Q_DECLARE_METATYPE(QAccessible::Role)
+
+namespace {
+
+QAccessibleInterface *accessible(TForm1 &form, const QString &name)
+{
+    QObject *object = name == QLatin1String("Form1") ? &form
+                                                     : form.findChild<QWidget *>(name);
+    return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { applyInterfaceLook(); }
+    void rolesAndNames_data();
+    void rolesAndNames();
+    void pictureDescribesTheLatestRender();
+    void progressBarKeepsItsValue();
+};
+
+void AccessibilityTest::rolesAndNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+
+    const auto row = [](const char *control, QAccessible::Role role, const char *name) {
+        QTest::newRow(control) << QString::fromLatin1(control) << role << QString::fromUtf8(name);
+    };
+    // A frame (AT-SPI's role for a top-level window) named by its caption.
+    row("Form1", QAccessible::Window, "Dedarezava ver. 1.00a  by Dirararev");
+    // Each edit box by the label in front of it in the window's layout.
+    row("Edit1", QAccessible::EditableText, "x=");
+    row("Edit2", QAccessible::EditableText, "y=");
+    row("Edit3", QAccessible::EditableText, "w=");
+    row("Edit4", QAccessible::EditableText, "色ナンバー");
+    row("Edit5", QAccessible::EditableText, "再帰数");
+    row("PaintBox1", QAccessible::Graphic, "フラクタルの画像");
+    row("Image1", QAccessible::Graphic, "保存用の画像");
+    row("ProgressBar1", QAccessible::ProgressBar, "描画の進行状況");
+    // Captions, as before, without the accelerator's "&".
+    row("Button1", QAccessible::Button, "描画(P)");
+    row("Button8", QAccessible::Button, "ﾃﾞﾌｫﾙﾄ(D)");
+    row("CheckBox1", QAccessible::CheckBox, "詳細描画");
+    row("CheckBox2", QAccessible::CheckBox, "保存する");
+    row("RadioButton3", QAccessible::RadioButton, "超越関数");
+}
+
+void AccessibilityTest::rolesAndNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAccessibleInterface *iface = accessible(form, control);
+    QVERIFY(iface && iface->isValid());
+    QCOMPARE(iface->role(), role);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+}
+
+void AccessibilityTest::pictureDescribesTheLatestRender()
+{
+    TForm1 form;
+    QAccessibleInterface *picture = accessible(form, QStringLiteral("PaintBox1"));
+    QAccessibleInterface *kept = accessible(form, QStringLiteral("Image1"));
+    QVERIFY(picture && kept);
+    const QString nothing = QString::fromUtf8("まだ描画していません");
+    QCOMPARE(picture->text(QAccessible::Description), nothing);
+    QCOMPARE(kept->text(QAccessible::Description), nothing);
+
+    // Start-up view (x -0.5, y 0, w 1.8, limit 100, colour 1), coarse, kept.
+    form.CheckBox2->click();
+    form.Button1->click();
+    const QString first = QString::fromUtf8(
+        "ﾏﾝﾃﾞﾙﾌﾞﾛ、通常描画、中心 x=-0.5 y=0、w=1.8、再帰数 100、色ナンバー 1");
+    QCOMPARE(picture->text(QAccessible::Description), first);
+    QCOMPARE(kept->text(QAccessible::Description), first);
+
+    // Julia defaults, detailed, not kept: the kept picture still holds the
+    // first render. In the Julia mode x and y are the constant, the view is
+    // centred on 0.
+    form.RadioButton2->setChecked(true);
+    form.Button8->click();
+    form.CheckBox1->setChecked(true);
+    form.CheckBox2->click();
+    form.Button1->click();
+    QCOMPARE(picture->text(QAccessible::Description),
+             QString::fromUtf8("ｼﾞｭﾘｱ、詳細描画、定数 x=-0.745 y=0.113、中心 0、w=1.5、"
+                               "再帰数 100、色ナンバー 1"));
+    QCOMPARE(kept->text(QAccessible::Description), first);
+
+    // Zoomed in once and a limit raised by 20, exponential map: the values
+    // as the edit boxes write them.
+    form.RadioButton3->setChecked(true);
+    form.Button8->click();
+    form.Button7->click();
+    form.Button11->click();
+    form.Button1->click();
+    QCOMPARE(picture->text(QAccessible::Description),
+             QString::fromUtf8("超越関数、詳細描画、中心 x=0 y=0、w=0.5、再帰数 120、色ナンバー 1"));
+}
+
+void AccessibilityTest::progressBarKeepsItsValue()
+{
+    TForm1 form;
+    QAccessibleInterface *bar = accessible(form, QStringLiteral("ProgressBar1"));
+    QVERIFY(bar && bar->valueInterface());
+    QCOMPARE(bar->valueInterface()->currentValue().toInt(), 0);
+    QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 100);
+    // A detailed render steps the bar through its 201 columns to the full
+    // maximum of 200.
+    form.CheckBox1->setChecked(true);
+    form.Button1->click();
+    QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 200);
+    QCOMPARE(bar->valueInterface()->currentValue().toInt(), 200);
+    QCOMPARE(bar->text(QAccessible::Name), QString::fromUtf8("描画の進行状況"));
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Installs the build into a staging folder, as a package build would, and
+# holds the desktop files against the desktop's own validators.
+# Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
+usr=$stage/usr
+id=org.dedarezava.Dedarezava
+desktop=$usr/share/applications/$id.desktop
+metainfo=$usr/share/metainfo/$id.metainfo.xml
+
+[ -x "$usr/bin/dedarezava" ] || fail "no executable usr/bin/dedarezava"
+[ -f "$desktop" ] || fail "no $id.desktop"
+[ -f "$metainfo" ] || fail "no $id.metainfo.xml"
+grep -q 'License: MIT' "$usr/share/doc/dedarezava/copyright" || fail "copyright names no MIT licence"
+
+# Nothing but the program and its desktop files: no test or tool binaries.
+expected="bin/dedarezava
+share/applications/$id.desktop
+share/doc/dedarezava/copyright
+share/icons/hicolor/128x128/apps/dedarezava.png
+share/icons/hicolor/256x256/apps/dedarezava.png
+share/icons/hicolor/32x32/apps/dedarezava.png
+share/icons/hicolor/64x64/apps/dedarezava.png
+share/metainfo/$id.metainfo.xml"
+actual=$(cd "$usr" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[ "$actual" = "$(LC_ALL=C sort <<<"$expected")" ] || fail "installed files differ:
+$actual"
+
+# Validators: a hint is fine, an error or warning is not.
+validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $validation"
+if grep -E ': (error|warning):' <<<"$validation"; then
+    fail "desktop-file-validate reports errors or warnings"
+fi
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+# The metainfo against the tree: launchable, icon and desktop file agree.
+appstreamcli validate-tree --no-net "$stage" || fail "appstreamcli validate-tree"
+
+# The entry starts the program with no arguments, by the icon installed.
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[ "$(key Exec)" = dedarezava ] || fail "Exec is '$(key Exec)'"
+[ "$(key Icon)" = dedarezava ] || fail "Icon is '$(key Icon)'"
+[ "$(key Name)" = "Dedarezava by Dirararev" ] || fail "Name is '$(key Name)'"
+[ "$(key Categories)" = "Graphics;Education;Science;" ] || fail "Categories"
+grep -q '<launchable type="desktop-id">'"$id"'.desktop</launchable>' "$metainfo" \
+    || fail "metainfo does not launch $id.desktop"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "project_license"
+grep -Eq '<metadata_license>(FSFAP|CC0-1.0)</metadata_license>' "$metainfo" \
+    || fail "metadata_license"
+grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "content rating"
+if grep -E 'https?://' "$metainfo" | grep -qv 'xmlns'; then
+    fail "metainfo refers to the network"
+fi
+
+# Each icon is a PNG of the size its folder names (width and height are the
+# big-endian words at bytes 16 and 20).
+for size in 32 64 128 256; do
+    png=$usr/share/icons/hicolor/${size}x$size/apps/dedarezava.png
+    [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is no PNG"
+    dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3*256+$4, $7*256+$8}')
+    [ "$dims" = "$size $size" ] || fail "$png is $dims"
+done
+
+# The installed program runs from the staging folder.
+[ "$("$usr/bin/dedarezava" --version)" = "dedarezava $(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo")" ] \
+    || fail "--version does not match the metainfo release"
+echo "install test passed"
