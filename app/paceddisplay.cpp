@@ -4,6 +4,7 @@
 #include "keyboard.h"
 #include "paintbox.h"
 #include "screencolor.h"
+#include "vectorstate.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,6 +70,7 @@ void PacedDisplay::setDrawEnabled(bool enabled)
     // step; it is shown with the picture instead.
     c_.progressBar->setUpdatesEnabled(false);
     rendering_ = true;
+    clearUpperVectorState();
     lastFrame_ = clock_();
 }
 
@@ -143,7 +145,10 @@ void PacedDisplay::present(QWidget *syncThrough)
         else
             sync->repaint(syncArea);
     }
-    if (rendering_)
+    if (rendering_) {
         c_.progressBar->setUpdatesEnabled(false);
+        // The render's arithmetic comes next.
+        clearUpperVectorState();
+    }
     lastFrame_ = clock_();
 }
