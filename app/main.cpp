@@ -2,6 +2,7 @@
 
 #include "errorbox.h"
 #include "interfacelook.h"
+#include "startupprobe.h"
 #include "windowdescription.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
         applyInterfaceLook();
         loadJapaneseQtTexts(app);
         TForm1 form;
+        armStartupProbe(form);
         form.show();
         app.exec();
     } catch (const std::exception &error) {
