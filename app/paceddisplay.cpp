@@ -112,44 +112,26 @@ void PacedDisplay::flush()
         present(nullptr);
 }
 
-// Marks what changed and paints it all in one synchronous pass through
-// syncThrough (or whichever changed widget), which repaints every dirty part
-// of the window and hands it to the display.
+// Marks what changed and paints it in one synchronous pass, through
+// syncThrough or else the bar: a repaint of any widget repaints every dirty
+// part of the window and hands it to the display.
 void PacedDisplay::present(QWidget *syncThrough)
 {
     forgetPixelAddresses();
-    QWidget *sync = syncThrough;
-    QRect syncArea;
-    if (!keptChanged_.isEmpty()) {
+    const bool changed =
+        !keptChanged_.isEmpty() || !paintChanged_.isEmpty() || progressChanged_;
+    if (!keptChanged_.isEmpty())
         c_.keptImage->update(keptChanged_.rect());
-        if (!sync) {
-            sync = c_.keptImage;
-            syncArea = keptChanged_.rect();
-        }
-    }
-    if (!paintChanged_.isEmpty()) {
-        if (!sync) {
-            sync = c_.paintBox;
-            syncArea = paintChanged_.rect();
-        }
+    if (!paintChanged_.isEmpty())
         c_.paintBox->update(paintChanged_.rect());
-    }
-    if (progressChanged_ || !rendering_) {
-        c_.progressBar->setUpdatesEnabled(true);  // marks the whole bar
-        if (!sync) {
-            sync = c_.progressBar;
-            syncArea = c_.progressBar->rect();
-        }
-    }
     keptChanged_ = {};
     paintChanged_ = {};
     progressChanged_ = false;
-    if (sync) {
-        if (syncArea.isNull())
-            sync->repaint();
-        else
-            sync->repaint(syncArea);
-    }
+    c_.progressBar->setUpdatesEnabled(true);  // marks the whole bar if it was off
+    if (syncThrough)
+        syncThrough->repaint();
+    else if (changed)
+        c_.progressBar->repaint();
     if (rendering_) {
         c_.progressBar->setUpdatesEnabled(false);
         // The render's arithmetic comes next.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <functional>
+#include <utility>
 
 class KeptImage;
 class Keyboard;
