@@ -143,9 +143,12 @@ void PacedDisplayTest::framesShowOnlyNewColumns()
     form.CheckBox1->setChecked(detailed);
     form.CheckBox2->setChecked(keep);
     // A first render creates the kept picture and shows or hides Image1,
-    // each of which repaints the whole square once; the second is measured.
+    // each of which repaints the whole square once; the second, in other
+    // colours so that no pixel stays as it was, is measured.
     form.Button1->click();
     QCoreApplication::processEvents();
+    const QImage before = stepped.onScreen();
+    form.viewParameters().ColorNumber = 7;
     stepped.now = {};
     PaintLog log(form);
     form.Button1->click();
@@ -158,8 +161,9 @@ void PacedDisplayTest::framesShowOnlyNewColumns()
     // only there, and not at all while hidden.
     QCOMPARE(log.image, keep ? log.paintBox : QList<QRect>{});
 
-    // The bar is shown with every frame and once more at the end, full;
-    // at a frame it shows the columns drawn, pictureWidth / frameWidth each.
+    // The bar is shown with every frame and once more at the end, full (a
+    // lone frame is the end itself); at frame f it shows the columns drawn
+    // by then, (f + 1) x maximum / pictureFrames.
     const int maximum = detailed ? 200 : 100;
     QCOMPARE(log.bar.size(), pictureFrames == 1 ? 1 : pictureFrames + 1);
     QCOMPARE(log.bar.constLast(), maximum);
@@ -169,8 +173,10 @@ void PacedDisplayTest::framesShowOnlyNewColumns()
             QCOMPARE(log.bar[f], (f + 1) * columnsPerFrame);
     }
 
-    // Before the event loop runs again, the screen has the whole picture.
-    QCOMPARE(stepped.onScreen(), form.PaintBox1->pixels().convertToFormat(QImage::Format_RGB32));
+    // Before the event loop runs again, the screen has the whole new picture.
+    const QImage after = stepped.onScreen();
+    QVERIFY(after != before);
+    QCOMPARE(after, form.PaintBox1->pixels().convertToFormat(QImage::Format_RGB32));
     QVERIFY(form.Button1->isEnabled());
 }
 
