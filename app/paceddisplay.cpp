@@ -34,12 +34,13 @@ void PacedDisplay::setPaintBoxPixel(int x, int y, TColor color)
 void PacedDisplay::setKeptPixel(int x, int y, TColor color)
 {
     if (!keptBits_) [[unlikely]] {
-        // A picture created now is new everywhere, white where not drawn.
-        if (!c_.keptImage->hasPicture()) {
-            keptChanged_.add(0, 0);
-            keptChanged_.add(c_.keptImage->width() - 1, c_.keptImage->height() - 1);
-        }
+        const bool created = !c_.keptImage->hasPicture();
         QImage &image = c_.keptImage->pictureForWriting();
+        // A picture created now is new everywhere, white where not drawn.
+        if (created) {
+            keptChanged_.add(0, 0);
+            keptChanged_.add(image.width() - 1, image.height() - 1);
+        }
         keptBits_ = image.bits();
         keptStride_ = image.bytesPerLine();
     }
