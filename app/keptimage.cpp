@@ -5,14 +5,13 @@
 
 KeptImage::KeptImage(QWidget *parent) : QWidget(parent) {}
 
-void KeptImage::setPixel(int x, int y, QRgb color)
+QImage &KeptImage::pictureForWriting()
 {
     if (picture_.isNull()) {
         picture_ = QImage(200, 200, QImage::Format_RGB888);
         picture_.fill(Qt::white);
     }
-    picture_.setPixel(x, y, color);
-    update();
+    return picture_;
 }
 
 void KeptImage::paintEvent(QPaintEvent *event)

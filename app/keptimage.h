@@ -11,7 +11,9 @@ class KeptImage : public QWidget {
 public:
     explicit KeptImage(QWidget *parent = nullptr);
 
-    void setPixel(int x, int y, QRgb color);
+    // For writing pixels in place, created on first use; the writer marks
+    // what it changed for repainting.
+    QImage &pictureForWriting();
     bool hasPicture() const { return !picture_.isNull(); }
     const QImage &picture() const { return picture_; }
 

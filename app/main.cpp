@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "errorbox.h"
 #include "interfacelook.h"
+#include "startupprobe.h"
 #include "windowdescription.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
         applyInterfaceLook();
         loadJapaneseQtTexts(app);
         TForm1 form;
+        armStartupProbe(form);
         form.show();
         app.exec();
     } catch (const std::exception &error) {

@@ -9,21 +9,6 @@ PaintBox::PaintBox(QWidget *parent)
     pixels_.fill(Qt::transparent);
 }
 
-void PaintBox::setPixel(int x, int y, QRgb color)
-{
-    pixels_.setPixel(x, y, color | 0xFF000000u);
-    dirty_ |= QRect(x, y, 1, 1);
-}
-
-void PaintBox::flush()
-{
-    if (dirty_.isEmpty())
-        return;
-    const QRect area = dirty_;
-    dirty_ = QRect();
-    repaint(area);
-}
-
 void PaintBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QRect>
 #include <QWidget>
 
 // The live drawing surface. It keeps what the latest renders drew, so the
@@ -12,11 +11,8 @@ class PaintBox : public QWidget {
 public:
     explicit PaintBox(QWidget *parent = nullptr);
 
-    void setPixel(int x, int y, QRgb color);
-    // Paints what changed since the last call, at once: the render does not
-    // return to the event loop until it ends.
-    void flush();
-
+    // For writing opaque pixels in place; the writer repaints what it changed.
+    QImage &pixelsForWriting() { return pixels_; }
     const QImage &pixels() const { return pixels_; }
 
 protected:
@@ -24,5 +20,4 @@ protected:
 
 private:
     QImage pixels_;
-    QRect dirty_;
 };

@@ -6,10 +6,10 @@
 #include "keptimage.h"
 #include "keyboard.h"
 #include "numbertext.h"
+#include "paceddisplay.h"
 #include "paintbox.h"
 #include "render.h"
 #include "savepicture.h"
-#include "screencolor.h"
 #include "windowdescription.h"
 
 #include <QCheckBox>
@@ -126,47 +126,6 @@ QList<QWidget *> tabOrdered(const QHash<QString, QWidget *> &byName, const QStri
     return ordered;
 }
 
-// Turns a TColor into a pixel of this window's palette.
-class FormRenderTarget : public RenderTarget {
-public:
-    explicit FormRenderTarget(TForm1 &form) : form_(form) {}
-
-    void setPaintBoxPixel(int x, int y, TColor color) override
-    {
-        form_.PaintBox1->setPixel(x, y, screenColor(color));
-    }
-    void setKeptPixel(int x, int y, TColor color) override
-    {
-        form_.Image1->setPixel(x, y, screenColor(color));
-    }
-    void setKeptPictureVisible(bool visible) override { form_.Image1->setVisible(visible); }
-    void setDrawEnabled(bool enabled) override
-    {
-        if (enabled)
-            form_.Button1->setEnabled(true);
-        else
-            form_.keyboard()->disableWithoutMovingFocus(form_.Button1);
-        form_.Button1->repaint();
-    }
-    void setSaveEnabled(bool enabled) override { form_.Button10->setEnabled(enabled); }
-    void setProgressMaximum(int maximum) override { form_.ProgressBar1->setMaximum(maximum); }
-    void setProgressPosition(int position) override
-    {
-        // A position past the end shows a full bar, as the last column asks.
-        QProgressBar *bar = form_.ProgressBar1;
-        bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
-    }
-    int progressPosition() const override { return form_.ProgressBar1->value(); }
-    void flush() override
-    {
-        form_.PaintBox1->flush();
-        form_.ProgressBar1->repaint();
-    }
-
-private:
-    TForm1 &form_;
-};
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
@@ -189,6 +148,8 @@ TForm1::TForm1(QWidget *parent)
 
     createControls();
     nameControlsForAssistiveTechnology(*this);
+    display_ = std::make_unique<PacedDisplay>(PacedDisplay::Controls{
+        PaintBox1, Image1, ProgressBar1, Button1, Button10, keyboard_});
     createSaveDialog();
     connectHandlers();
     Button10->setEnabled(false);
@@ -314,10 +275,9 @@ void TForm1::changeEvent(QEvent *event)
 
 void TForm1::Button1Click()
 {
-    FormRenderTarget target(*this);
     const RenderSwitches switches{selectedMode(), CheckBox1->isChecked(), CheckBox2->isChecked()};
     describePicture(*this, params_, switches);
-    runRender(params_, switches, target);
+    runRender(params_, switches, *display_);
 }
 
 void TForm1::Button2Click()

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class KeptImage;
 class Keyboard;
+class PacedDisplay;
 class PaintBox;
 class QCheckBox;
 class QFileDialog;
@@ -85,6 +87,8 @@ public:
     QFileDialog *SaveDialog1 = nullptr;
 
     Keyboard *keyboard() const { return keyboard_; }
+    // What a render draws on.
+    PacedDisplay &display() const { return *display_; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -99,6 +103,7 @@ private:
     QString text(double value) const;
 
     Keyboard *keyboard_ = nullptr;
+    std::unique_ptr<PacedDisplay> display_;
     ViewParameters params_;
     QChar decimalSeparator_;
     QString saveFileName_ = QStringLiteral("fractal.bmp");

@@ -1,43 +1,140 @@
 // Whole Draw clicks through the window: the engine plus the pixel, repaint
-// and progress-bar work a user waits for. Runs on Qt's offscreen platform
-// unless a display is chosen with QT_QPA_PLATFORM.
+// and progress-bar work a user waits for, each click timed until its last
+// column has reached the display. Runs on Qt's offscreen platform unless a
+// display is chosen with QT_QPA_PLATFORM (xcb with a DISPLAY for an X server).
 #include "interfacelook.h"
+#include "render.h"
 #include "tform1.h"
+#include "vectorstate.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace {
 
-void drawClick(benchmark::State &state, int mode, bool detailed)
+using Clock = std::chrono::steady_clock;
+
+// Stores pixels and nothing else, so a render into it costs the engine alone.
+class PixelSink : public RenderTarget {
+public:
+    void setPaintBoxPixel(int x, int y, TColor c) override { paint[y * 200 + x] = c; }
+    void setKeptPixel(int x, int y, TColor c) override { kept[y * 200 + x] = c; }
+    void setKeptPictureVisible(bool) override {}
+    void setDrawEnabled(bool) override {}
+    void setSaveEnabled(bool) override {}
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int p) override { position = p; }
+    int progressPosition() const override { return position; }
+
+    std::vector<TColor> paint = std::vector<TColor>(200 * 200);
+    std::vector<TColor> kept = std::vector<TColor>(200 * 200);
+    int position = 0;
+};
+
+void setUpForm(TForm1 &form, int mode, bool detailed, bool keep)
 {
-    TForm1 form;
     form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        qFatal("the window was never shown");
     QRadioButton *radios[] = {form.RadioButton1, form.RadioButton2, form.RadioButton3};
     radios[mode]->setChecked(true);
     form.Button8Click();
     form.CheckBox1->setChecked(detailed);
-    form.CheckBox2->setChecked(true);
+    form.CheckBox2->setChecked(keep);
+    QCoreApplication::processEvents();
+}
+
+// A click, then one pixel of the last column read back from the display:
+// the reply cannot come before the display has taken every earlier request.
+void clickAndWaitForTheScreen(TForm1 &form)
+{
+    form.Button1->click();
+    QCoreApplication::processEvents();
+    const QPixmap last = form.screen()->grabWindow(form.winId(), 32 + 199, 3 + 199, 1, 1);
+    benchmark::DoNotOptimize(last);
+}
+
+void drawClick(benchmark::State &state, int mode, bool detailed)
+{
+    TForm1 form;
+    setUpForm(form, mode, detailed, true);
+    for (auto _ : state)
+        clickAndWaitForTheScreen(form);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Each iteration renders the same view three times, interleaved so the
+// machine's load falls on all alike: the engine alone into a plain sink
+// right after the window painted, the engine alone from a clean vector state
+// (its own speed), and a whole Draw click through the window. The
+// benchmark's time is the click's; the counters give the medians of all
+// three and the click's cost over the engine's own speed.
+void drawAgainstEngine(benchmark::State &state, int mode, bool detailed)
+{
+    TForm1 form;
+    setUpForm(form, mode, detailed, true);
+    const RenderSwitches switches{RenderMode(mode), detailed, true};
+    PixelSink sink;
+    std::vector<double> window, engineAfterPainting, engine;
     for (auto _ : state) {
-        form.Button1Click();
-        QCoreApplication::processEvents();
+        Clock::time_point start = Clock::now();
+        runRender(form.viewParameters(), switches, sink);
+        engineAfterPainting.push_back(millisecondsSince(start));
+
+        clearUpperVectorState();
+        start = Clock::now();
+        runRender(form.viewParameters(), switches, sink);
+        engine.push_back(millisecondsSince(start));
+
+        start = Clock::now();
+        clickAndWaitForTheScreen(form);
+        const double click = millisecondsSince(start);
+        window.push_back(click);
+        state.SetIterationTime(click / 1000);
     }
+    const double w = median(window);
+    const double e = median(engine);
+    state.counters["window_ms"] = w;
+    state.counters["engine_ms"] = e;
+    state.counters["engine_after_painting_ms"] = median(engineAfterPainting);
+    state.counters["extra_ms"] = w - e;
+    state.counters["ratio"] = w / e;
 }
 
 } // namespace
 
 BENCHMARK_CAPTURE(drawClick, mandelbrot_coarse, 0, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(drawClick, mandelbrot_detailed, 0, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(drawClick, julia_detailed, 1, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(drawClick, transcendental_detailed, 2, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawAgainstEngine, mandelbrot_detailed, 0, true)
+    ->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawAgainstEngine, transcendental_detailed, 2, true)
+    ->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     applyInterfaceLook();
     benchmark::Initialize(&argc, argv);

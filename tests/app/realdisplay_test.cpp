@@ -2,12 +2,15 @@
 // what reaches it the way a user's keys do, including keys typed while a
 // render holds the event loop.
 #include "interfacelook.h"
+#include "paintbox.h"
 #include "tform1.h"
 
+#include <QCheckBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 class RealDisplayTest : public QObject {
@@ -16,6 +19,7 @@ class RealDisplayTest : public QObject {
 private slots:
     void initTestCase() { applyInterfaceLook(); }
     void typedKeysDrawAndQueueBehindARender();
+    void renderIsOnTheServerWhenItEnds();
 
 private:
     static void xdotool(const QStringList &arguments)
@@ -57,6 +61,23 @@ void RealDisplayTest::typedKeysDrawAndQueueBehindARender()
     QTest::qWait(300);
     QCOMPARE(rendersStarted, 2);
     QVERIFY(form.Button1->isEnabled());
+}
+
+void RealDisplayTest::renderIsOnTheServerWhenItEnds()
+{
+    // The last frame goes out as the render ends, not when the event loop
+    // next runs: the X server has the whole picture before that.
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.CheckBox1->setChecked(true);
+    form.CheckBox2->setChecked(true);
+    QCoreApplication::processEvents();
+    form.Button1->click();
+    const QImage onServer =
+        form.screen()->grabWindow(form.winId(), 32, 3, 200, 200).toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(onServer, form.PaintBox1->pixels().convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(RealDisplayTest)

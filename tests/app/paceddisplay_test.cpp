@@ -1,0 +1,227 @@
+// How a render reaches the screen: at most once a frame while it runs, only
+// the columns drawn since the last frame, and everything at its end.
+#include "faketarget.h"
+#include "interfacelook.h"
+#include "keptimage.h"
+#include "paceddisplay.h"
+#include "paintbox.h"
+#include "render.h"
+#include "screencolor.h"
+#include "tform1.h"
+
+#include <QCheckBox>
+#include <QPaintEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <chrono>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Paint events of the picture's two widgets and of the progress bar, as they
+// happen: what each repaint sent to the screen.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(TForm1 &form) : form_(form)
+    {
+        for (QWidget *w : {static_cast<QWidget *>(form.PaintBox1),
+                           static_cast<QWidget *>(form.Image1),
+                           static_cast<QWidget *>(form.ProgressBar1)})
+            w->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QRect rect = static_cast<QPaintEvent *>(event)->rect();
+            if (watched == form_.PaintBox1)
+                paintBox << rect;
+            else if (watched == form_.Image1)
+                image << rect;
+            else
+                bar << form_.ProgressBar1->value();
+        }
+        return false;
+    }
+
+    QList<QRect> paintBox;
+    QList<QRect> image;
+    QList<int> bar;
+
+private:
+    TForm1 &form_;
+};
+
+// A fresh, shown window whose render clock is moved by the test: each
+// column "takes" columnTime, read from the progress position the engine sets
+// as the column starts.
+struct SteppedForm {
+    explicit SteppedForm(std::chrono::nanoseconds columnTime)
+    {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            throw std::runtime_error("the window was never shown");
+        QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form,
+                         [this, columnTime](int position) { now = position * columnTime; });
+        form.display().setClock([this] { return now; });
+    }
+
+    // The window as the screen has it, read back without painting anything.
+    QImage onScreen()
+    {
+        return form.screen()->grabWindow(form.winId(), 32, 3, 200, 200).toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    TForm1 form;
+    std::chrono::nanoseconds now{};
+};
+
+// Left edges of the rects must follow each other without gap or overlap,
+// each rect full height, together the whole picture width.
+bool columnsTileThePicture(const QList<QRect> &rects)
+{
+    int next = 0;
+    for (const QRect &r : rects) {
+        if (r.left() != next || r.top() != 0 || r.height() != 200)
+            return false;
+        next = r.right() + 1;
+    }
+    return next == 200;
+}
+
+} // namespace
+
+class PacedDisplayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { applyInterfaceLook(); }
+    void framesShowOnlyNewColumns_data();
+    void framesShowOnlyNewColumns();
+    void errorShowsEverythingDrawnBeforeIt();
+};
+
+void PacedDisplayTest::framesShowOnlyNewColumns_data()
+{
+    QTest::addColumn<int>("columnMs");
+    QTest::addColumn<bool>("detailed");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<int>("pictureFrames");
+    QTest::addColumn<int>("frameWidth");
+
+    // A frame is due once 16 ms have passed since the last one. Column p
+    // (p = 1 ... 100 coarse, 1 ... 200 detailed) starts at p x columnMs; the
+    // last column (101 or 201) lies beyond the picture's edge and draws
+    // nothing, so the end adds no picture frame of its own unless none came
+    // before. Coarse columns are 2 pixels wide, detailed ones 1.
+    // 5 ms: frames after columns 4, 8, ... (20 ms apart), 4 columns each.
+    QTest::newRow("coarse, fast columns, keep on") << 5 << false << true << 25 << 8;
+    QTest::newRow("coarse, fast columns, keep off") << 5 << false << false << 25 << 8;
+    QTest::newRow("detailed, fast columns, keep on") << 5 << true << true << 50 << 4;
+    // A clock that stands still: one frame at the end, the whole picture.
+    QTest::newRow("instant render shows once at the end") << 0 << true << true << 1 << 200;
+    // A column longer than a frame is shown as soon as it is done.
+    QTest::newRow("slow columns show one by one") << 20 << true << false << 200 << 1;
+}
+
+void PacedDisplayTest::framesShowOnlyNewColumns()
+{
+    QFETCH(int, columnMs);
+    QFETCH(bool, detailed);
+    QFETCH(bool, keep);
+    QFETCH(int, pictureFrames);
+    QFETCH(int, frameWidth);
+
+    SteppedForm stepped{std::chrono::milliseconds(columnMs)};
+    TForm1 &form = stepped.form;
+    form.CheckBox1->setChecked(detailed);
+    form.CheckBox2->setChecked(keep);
+    // A first render creates the kept picture and shows or hides Image1,
+    // each of which repaints the whole square once; the second, in other
+    // colours so that no pixel stays as it was, is measured.
+    form.Button1->click();
+    QCoreApplication::processEvents();
+    const QImage before = stepped.onScreen();
+    form.viewParameters().ColorNumber = 7;
+    stepped.now = {};
+    PaintLog log(form);
+    form.Button1->click();
+
+    QCOMPARE(log.paintBox.size(), pictureFrames);
+    for (const QRect &r : log.paintBox)
+        QCOMPARE(r.width(), frameWidth);
+    QVERIFY(columnsTileThePicture(log.paintBox));
+    // The kept picture lies under the paint box: it is repainted with it,
+    // only there, and not at all while hidden.
+    QCOMPARE(log.image, keep ? log.paintBox : QList<QRect>{});
+
+    // The bar is shown with every frame and once more at the end, full (a
+    // lone frame is the end itself); at frame f it shows the columns drawn
+    // by then, (f + 1) x maximum / pictureFrames.
+    const int maximum = detailed ? 200 : 100;
+    QCOMPARE(log.bar.size(), pictureFrames == 1 ? 1 : pictureFrames + 1);
+    QCOMPARE(log.bar.constLast(), maximum);
+    if (pictureFrames > 1) {
+        const int columnsPerFrame = maximum / pictureFrames;
+        for (int f = 0; f < pictureFrames; ++f)
+            QCOMPARE(log.bar[f], (f + 1) * columnsPerFrame);
+    }
+
+    // Before the event loop runs again, the screen has the whole new picture.
+    const QImage after = stepped.onScreen();
+    QVERIFY(after != before);
+    QCOMPARE(after, form.PaintBox1->pixels().convertToFormat(QImage::Format_RGB32));
+    QVERIFY(form.Button1->isEnabled());
+}
+
+void PacedDisplayTest::errorShowsEverythingDrawnBeforeIt()
+{
+    // Coarse Mandelbrot at y = 0 with x = w = 50d, d = 1.8e152: column i has
+    // cr = x + i w / 50 = (50 + i) d, its rows ci = j d for j = -50 ... 0.
+    // The second step forms cr^2 + ci^2, below the largest double
+    // (1.797e308 = 5548 d^2) while (50 + i)^2 + 50^2 < 5548, that is up to
+    // i = 5 (5525); it overflows in the first row of column i = 6 (5636).
+    // So 56 columns are drawn, 112 pixels, and the bar stood at 57.
+    SteppedForm stepped(0ms);  // no frame before the end
+    TForm1 &form = stepped.form;
+    QStringList reported;
+    form.reportError = [&](const QString &m) { reported << m; };
+    form.CheckBox2->setChecked(true);
+    const double d = 1.8e152;
+    form.viewParameters().x = 50 * d;
+    form.viewParameters().w = 50 * d;
+    QCoreApplication::processEvents();
+    PaintLog log(form);
+    form.Button1->click();
+
+    QCOMPARE(reported.size(), 1);
+    // One frame, at the end; the kept picture was created by this render,
+    // white, so all of the square is new.
+    QCOMPARE(log.paintBox, QList<QRect>{QRect(0, 0, 200, 200)});
+    QCOMPARE(log.bar, QList<int>{57});  // the failing column had begun
+    QVERIFY(form.Button1->isEnabled());
+
+    FakeTarget reference;
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             runRender(form.viewParameters(), {RenderMode::Mandelbrot, false, true},
+                                       reference));
+    const QImage screen = stepped.onScreen();
+    int mismatches = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const TColor c = reference.paintBox[y][x];
+            // Where the render did not reach, the fresh kept picture's white.
+            const QRgb want = c == FakeTarget::kUnset ? qRgb(255, 255, 255) : screenColor(c);
+            mismatches += (screen.pixel(x, y) | 0xFF000000u) != (want | 0xFF000000u);
+        }
+    QCOMPARE(mismatches, 0);
+}
+
+QTEST_MAIN(PacedDisplayTest)
+#include "paceddisplay_test.moc"
