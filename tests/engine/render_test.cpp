@@ -213,8 +213,9 @@ TEST(RenderFrame, LargerPictureScalesTheGrid)
         const TColor expected =
             sampleColor(quadraticEscapeCount(0.0, 0.0, cr, ci, p.IterationLimit), 1);
         EXPECT_EQ(sink.at(c.px, c.py), expected) << c.name;
-        if (!c.detailed)
+        if (!c.detailed) {
             EXPECT_EQ(sink.at(c.px + 1, c.py + 1), expected) << c.name;
+        }
         EXPECT_EQ(sink.maximum, 2 * c.n) << c.name;
         EXPECT_EQ(std::count(sink.pixels.begin(), sink.pixels.end(), FakeTarget::kUnset), 0)
             << c.name;
