@@ -110,7 +110,7 @@ const RenderOptions kPlainOneThread{KernelVariant::Plain, 1};
 // (always the plain function) every core against one thread.
 int registerComparisons()
 {
-    const int cores = RenderOptions::defaultRenderThreads();
+    const int cores = RenderOptions::coreCount();
     struct View {
         const char *name;
         RenderMode mode;

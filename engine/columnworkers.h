@@ -7,19 +7,22 @@
 #include <thread>
 #include <vector>
 
-// Computes a render's columns ahead of the thread that plots them, on a few
-// worker threads, and hands them over strictly in column order. Workers stay
-// a bounded number of columns ahead; the destructor stops and joins them, so
-// no arithmetic outlives the render, whatever ended it.
+// Computes a render's columns on the calling thread and on a few worker
+// threads, and hands them to the calling thread strictly in column order.
+// Computing stays a bounded number of columns ahead of the hand-over. The
+// destructor stops and joins the workers, so no arithmetic outlives the
+// render, whatever ended it.
 class ColumnWorkers {
 public:
+    // threads counts the calling thread: 1 starts no worker.
     ColumnWorkers(const ColumnFrame &frame, int threads);
     ~ColumnWorkers();
     ColumnWorkers(const ColumnWorkers &) = delete;
     ColumnWorkers &operator=(const ColumnWorkers &) = delete;
 
-    // The next column in order, waiting for it if need be. Computed here when
-    // no worker could be started.
+    // The next column in order. While a worker still has it, the calling
+    // thread computes a later one rather than wait, so that every thread
+    // stays busy and a wake-up is seldom needed.
     void takeNext(ComputedColumn &out);
 
 private:
@@ -29,6 +32,10 @@ private:
     };
 
     void work();
+    // With the lock held: the next column to compute, or -1 if none may start.
+    int claimLocked();
+    void compute(int c, ComputedColumn &out) const;
+    void storeLocked(int c, ComputedColumn &column);
 
     const ColumnFrame &frame_;
     std::mutex mutex_;

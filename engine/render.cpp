@@ -64,6 +64,16 @@ private:
     bool keep_;
 };
 
+// Starting and joining a thread costs tens of microseconds, and far more on
+// a busy machine when the thread is slow to be scheduled: a render whose
+// samples cannot take more than a few milliseconds stays on one thread.
+int automaticThreads(RenderMode mode, const ColumnFrame &frame, const ViewParameters &p)
+{
+    const double worstSteps = double(frame.columns()) * frame.rows() * p.IterationLimit;
+    const double enough = mode == RenderMode::Transcendental ? 1e6 : 1e7;
+    return worstSteps < enough ? 1 : RenderOptions::coreCount();
+}
+
 RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
                             RenderTarget &target, const RenderOptions &options)
 {
@@ -81,8 +91,8 @@ RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
     Plotter plotter(target, s.pictureSize, !s.detailed, mirror, s.keep);
     RenderSummary summary;
     ComputedColumn column;
-    // One thread gains nothing from a worker: it computes between columns.
-    ColumnWorkers workers(frame, options.threads > 1 ? options.threads : 0);
+    ColumnWorkers workers(frame, options.threads > 0 ? options.threads
+                                                     : automaticThreads(s.mode, frame, p));
 
     target.setProgressMaximum(2 * n);
     for (int i = -n; i <= n; ++i) {
@@ -106,7 +116,7 @@ RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
 
 } // namespace
 
-int RenderOptions::defaultRenderThreads()
+int RenderOptions::coreCount()
 {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 0 ? static_cast<int>(cores) : 1;

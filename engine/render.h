@@ -26,11 +26,12 @@ struct RenderSummary {
 // same whatever is chosen here.
 struct RenderOptions {
     KernelVariant kernel = bestKernelVariant();
-    // Threads that compute columns ahead of the plotting; 1 computes on the
-    // calling thread between columns.
-    int threads = defaultRenderThreads();
+    // Threads that compute columns, the calling thread included; with more
+    // than 1, columns are computed ahead of the plotting. 0 picks one per
+    // core, or 1 for a render too small to pay for starting threads.
+    int threads = 0;
 
-    static int defaultRenderThreads();
+    static int coreCount();
 };
 
 // One whole render of the picture onto the target, column by column. A
