@@ -27,7 +27,7 @@ public:
         for (int v = 0; v < Vectors; ++v)
             for (int l = 0; l < kLanes; ++l)
                 fillLane(v, l);
-        if (!active_)
+        if (activeLanes_ == 0)
             return true;
 
         Reg vre[Vectors], vim[Vectors], vcr[Vectors], vci[Vectors], vmag[Vectors];
@@ -43,9 +43,8 @@ public:
 
         // The member counters would be stored on every step; keep them local.
         std::int64_t step = step_;
-        std::int64_t deadline = deadline_;
         for (;;) {
-            int stopped = 0;
+            int stopped[Vectors];
 #pragma GCC unroll 8
             for (int v = 0; v < Vectors; ++v) {
                 const Reg sr = Vec::mul(vre[v], vre[v]);
@@ -55,31 +54,38 @@ public:
                 vmag[v] = Vec::add(sr, si);
                 vre[v] = newRe;
                 vim[v] = newIm;
-                stopped |= Vec::atLeastMask(vmag[v], ten);
+                stopped[v] = Vec::atLeastMask(vmag[v], ten);
             }
             ++step;
-            if (stopped == 0 && step != deadline) [[likely]]
+            int anyStopped = 0;
+#pragma GCC unroll 8
+            for (int v = 0; v < Vectors; ++v)
+                anyStopped |= stopped[v];
+            const bool atDeadline = step == deadline_;
+            if (anyStopped == 0 && !atDeadline) [[likely]]
                 continue;
 
+            // Only the vectors with a stopped lane change, unless some lane
+            // may have reached the limit.
             step_ = step;
+            if (atDeadline)
+                deadline_ = kNever;
 #pragma GCC unroll 8
             for (int v = 0; v < Vectors; ++v) {
+                if (!atDeadline && stopped[v] == 0)
+                    continue;
                 Vec::store(re_.v[v], vre[v]);
                 Vec::store(im_.v[v], vim[v]);
                 Vec::store(mag_.v[v], vmag[v]);
-            }
-            if (!retireStoppedLanes())
-                return false;
-            if (!active_)
-                return true;
-            deadline = deadline_;
-#pragma GCC unroll 8
-            for (int v = 0; v < Vectors; ++v) {
+                if (!retireStoppedLanes(v, atDeadline))
+                    return false;
                 vre[v] = Vec::load(re_.v[v]);
                 vim[v] = Vec::load(im_.v[v]);
                 vcr[v] = Vec::load(cr_.v[v]);
                 vci[v] = Vec::load(ci_.v[v]);
             }
+            if (activeLanes_ == 0)
+                return true;
         }
     }
 
@@ -90,28 +96,28 @@ private:
         double v[Vectors][kLanes];
     };
 
-    // Writes the counts of the samples that stopped at this step and refills
-    // their lanes; false if one of them went beyond the double range.
-    bool retireStoppedLanes()
+    // Writes the counts of vector v's samples that stopped at this step and
+    // refills their lanes; false if one of them went beyond the double
+    // range. With recomputeDeadline every lane still running is noted again,
+    // since the deadline is being worked out afresh. A deadline left early by
+    // a lane that stopped before its limit only costs one more visit here.
+    bool retireStoppedLanes(int v, bool recomputeDeadline)
     {
-        deadline_ = kNever;
-        active_ = false;
-        for (int v = 0; v < Vectors; ++v) {
-            for (int l = 0; l < kLanes; ++l) {
-                const int s = sample_[v][l];
-                if (s < 0)
-                    continue;
-                const std::int64_t k = step_ - start_[v][l];
-                const bool escaped = mag_.v[v][l] >= 10.0;
-                if (escaped || k == limit_) {
-                    if (!__builtin_isfinite(re_.v[v][l]) || !__builtin_isfinite(im_.v[v][l])
-                        || !__builtin_isfinite(mag_.v[v][l]))
-                        return false;
-                    counts_[s] = static_cast<std::int32_t>(escaped ? k : limit_ + 1);
-                    fillLane(v, l);
-                } else {
-                    noteActive(v, l);
-                }
+        for (int l = 0; l < kLanes; ++l) {
+            const int s = sample_[v][l];
+            if (s < 0)
+                continue;
+            const std::int64_t k = step_ - start_[v][l];
+            const bool escaped = mag_.v[v][l] >= 10.0;
+            if (escaped || k == limit_) {
+                if (!__builtin_isfinite(re_.v[v][l]) || !__builtin_isfinite(im_.v[v][l])
+                    || !__builtin_isfinite(mag_.v[v][l]))
+                    return false;
+                counts_[s] = static_cast<std::int32_t>(escaped ? k : limit_ + 1);
+                --activeLanes_;
+                fillLane(v, l);
+            } else if (recomputeDeadline) {
+                noteDeadline(v, l);
             }
         }
         return true;
@@ -129,7 +135,8 @@ private:
             ci_.v[v][l] = column_.rowsAreStartIm ? column_.ci : row;
             start_[v][l] = step_;
             sample_[v][l] = next_++;
-            noteActive(v, l);
+            ++activeLanes_;
+            noteDeadline(v, l);
         } else {
             re_.v[v][l] = im_.v[v][l] = cr_.v[v][l] = ci_.v[v][l] = 0.0;
             sample_[v][l] = -1;
@@ -137,9 +144,8 @@ private:
     }
 
     // The loop must stop at the step where the earliest lane reaches the limit.
-    void noteActive(int v, int l)
+    void noteDeadline(int v, int l)
     {
-        active_ = true;
         if (start_[v][l] + limit_ < deadline_)
             deadline_ = start_[v][l] + limit_;
     }
@@ -153,7 +159,7 @@ private:
     std::int64_t step_ = 0;
     std::int64_t deadline_ = kNever;
     int next_ = 0;
-    bool active_ = false;
+    int activeLanes_ = 0;
 };
 
 } // namespace

@@ -66,11 +66,12 @@ private:
 
 // Starting and joining a thread costs tens of microseconds, and far more on
 // a busy machine when the thread is slow to be scheduled: a render whose
-// samples cannot take more than a few milliseconds stays on one thread.
+// samples cannot take more than a few milliseconds stays on one thread. A
+// step of the exponential map costs some twenty of the vector kernels'.
 int automaticThreads(RenderMode mode, const ColumnFrame &frame, const ViewParameters &p)
 {
     const double worstSteps = double(frame.columns()) * frame.rows() * p.IterationLimit;
-    const double enough = mode == RenderMode::Transcendental ? 1e6 : 1e7;
+    const double enough = mode == RenderMode::Transcendental ? 1e5 : 1e7;
     return worstSteps < enough ? 1 : RenderOptions::coreCount();
 }
 
