@@ -222,41 +222,45 @@ struct RenderView {
     double x, y, w;
     int limit;
     bool fails;  // from the reasoning next to the row
+    int columnsStepped;  // the progress position at the end, likewise
 };
 
 const RenderView kRenderViews[] = {
-    {"mandelbrot coarse start-up", RenderMode::Mandelbrot, false, true, -0.5, 0, 1.8, 100, false},
+    {"mandelbrot coarse start-up", RenderMode::Mandelbrot, false, true, -0.5, 0, 1.8, 100,
+     false, 101},
     {"mandelbrot detailed off-axis", RenderMode::Mandelbrot, true, false, -0.5, 0.3, 1.8, 1000,
-     false},
-    {"julia coarse", RenderMode::Julia, false, false, -0.745, 0.113, 1.5, 1000, false},
-    {"julia detailed, y = 0", RenderMode::Julia, true, true, -0.745, 0, 1.5, 100, false},
-    {"exponential coarse", RenderMode::Transcendental, false, true, 0, 0, 1, 100, false},
+     false, 201},
+    {"julia coarse", RenderMode::Julia, false, false, -0.745, 0.113, 1.5, 1000, false, 101},
+    {"julia detailed, y = 0", RenderMode::Julia, true, true, -0.745, 0, 1.5, 100, false, 201},
+    {"exponential coarse", RenderMode::Transcendental, false, true, 0, 0, 1, 100, false, 101},
     {"exponential detailed off-axis", RenderMode::Transcendental, true, false, 0.5, 0.25, 3, 20,
-     false},
-    // Columns overflow from i = -5 on (the render test works it out).
+     false, 201},
+    // Columns overflow from i = -5 on, the 46th (the render test works it out).
     {"quadratic overflow mid-render", RenderMode::Mandelbrot, false, true, 1e154, 0.1, 1e154,
-     100, true},
+     100, true, 46},
     {"quadratic overflow at the first sample", RenderMode::Julia, true, false, -0.745, 0.113,
-     1.4e154, 100, true},
-    // x + a overflows from the first column with a > 0: an error before that
-    // column's progress step, after half the picture.
-    {"centre plus offset overflows mid-render", RenderMode::Mandelbrot, false, false, 1.7e308,
-     0.1, 1.7e308, 100, true},
+     1.4e154, 100, true, 1},
+    // The largest double is 1.79769e308: a = i 2e304 takes x + a beyond it
+    // from i = 4 on, an error before that column's progress step, after 54
+    // columns; with a limit of 1 no sample overflows before (z1 = c).
+    {"centre plus offset overflows mid-render", RenderMode::Mandelbrot, false, false, 1.797e308,
+     0.1, 1e306, 1, true, 54},
     // i w = -50 x 1.7e308 is beyond the range: the first column fails before
-    // its progress step.
+    // its progress step, which stays at the prologue's 0.
     {"grid offset overflows in the first column", RenderMode::Mandelbrot, false, true, 0, 0.1,
-     1.7e308, 100, true},
+     1.7e308, 100, true, 0},
     // b = j 2e304 takes y + b beyond 1.7977e308 from j = 39 on, in every
-    // column; with a limit of 1 no sample overflows before (z1 = c).
+    // column, so in the first; with a limit of 1 no sample overflows before
+    // (z1 = c).
     {"row offset overflows in every column", RenderMode::Mandelbrot, false, true, 0, 1.79e308,
-     1e306, 1, true},
+     1e306, 1, true, 1},
     // ci = 1e19 is beyond the int64 range at the first sample.
     {"exponential invalid operation", RenderMode::Transcendental, false, false, 0, 1e19, 1, 100,
-     true},
+     true, 1},
     // At w = 2^53 the samples' im are huge; the C library reduces such
     // arguments exactly, so sine and cosine stay numbers and nothing fails.
     {"exponential sine of a huge argument", RenderMode::Transcendental, false, true, 0, 0,
-     0x1p53, 100, false},
+     0x1p53, 100, false, 101},
 };
 
 // Every kernel variant with one, two and three threads against the plain
@@ -274,6 +278,11 @@ TEST(RenderOptionsChangeNothing, SameCallsForEveryVariantAndThreadCount)
         const RenderSwitches s{v.mode, v.detailed, v.keep};
         const Recording reference = record(p, s, RenderOptions{KernelVariant::Plain, 1});
         EXPECT_EQ(!reference.error.empty(), v.fails) << v.name;
+        int position = -1;
+        for (const FakeTarget::Event &e : reference.events)
+            if (e.call == FakeTarget::Call::ProgressPosition)
+                position = e.x;
+        EXPECT_EQ(position, v.columnsStepped) << v.name;
 
         std::vector<std::optional<RenderOptions>> options = {std::nullopt};  // the defaults
         for (KernelVariant variant : supportedKernelVariants())
