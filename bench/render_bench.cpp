@@ -118,24 +118,29 @@ int registerComparisons()
         ViewParameters params;
         std::vector<int> limits;
     };
+    const ViewParameters mandelbrot = defaultsOf(RenderMode::Mandelbrot);
+    const ViewParameters julia = defaultsOf(RenderMode::Julia);
+    const ViewParameters exponential = defaultsOf(RenderMode::Transcendental);
     const View views[] = {
-        {"mandelbrot_coarse", RenderMode::Mandelbrot, false, defaultsOf(RenderMode::Mandelbrot), {100, 1000}},
-        {"mandelbrot_detailed", RenderMode::Mandelbrot, true, defaultsOf(RenderMode::Mandelbrot), {100, 1000}},
-        {"julia_coarse", RenderMode::Julia, false, defaultsOf(RenderMode::Julia), {100, 1000}},
-        {"julia_detailed", RenderMode::Julia, true, defaultsOf(RenderMode::Julia), {100, 1000}},
-        {"transcendental_coarse", RenderMode::Transcendental, false, defaultsOf(RenderMode::Transcendental), {100, 1000}},
-        {"transcendental_detailed", RenderMode::Transcendental, true, defaultsOf(RenderMode::Transcendental), {100, 1000}},
+        {"mandelbrot_coarse", RenderMode::Mandelbrot, false, mandelbrot, {100, 1000}},
+        {"mandelbrot_detailed", RenderMode::Mandelbrot, true, mandelbrot, {100, 1000}},
+        {"julia_coarse", RenderMode::Julia, false, julia, {100, 1000}},
+        {"julia_detailed", RenderMode::Julia, true, julia, {100, 1000}},
+        {"transcendental_coarse", RenderMode::Transcendental, false, exponential, {100, 1000}},
+        {"transcendental_detailed", RenderMode::Transcendental, true, exponential, {100, 1000}},
         {"mandelbrot_detailed_inside", RenderMode::Mandelbrot, true, mostlyInside(), {10000}},
     };
     for (const View &v : views) {
         std::vector<std::pair<std::string, RenderOptions>> fast;
         if (v.mode == RenderMode::Transcendental) {
-            fast.push_back({"threads" + std::to_string(cores), {KernelVariant::Plain, cores}});
+            fast.push_back(
+                {"threads" + std::to_string(cores), {KernelVariant::Plain, cores}});
         } else {
             for (KernelVariant k : {KernelVariant::Sse2, KernelVariant::Avx2}) {
                 fast.push_back({std::string(kernelVariantName(k)) + "_threads1", {k, 1}});
-                fast.push_back({std::string(kernelVariantName(k)) + "_threads" + std::to_string(cores),
-                                {k, cores}});
+                fast.push_back(
+                    {std::string(kernelVariantName(k)) + "_threads" + std::to_string(cores),
+                     {k, cores}});
             }
         }
         for (const auto &[suffix, options] : fast) {
