@@ -20,7 +20,8 @@ struct ComputedColumn {
 // from several threads at once.
 class ColumnFrame {
 public:
-    // Works out the rows' offsets, as the render does, on the calling thread.
+    // Works out the rows' offsets, which every column shares, on the calling
+    // thread.
     ColumnFrame(const ViewParameters &params, RenderMode mode, int gridHalfSize, int lastRow,
                 KernelVariant kernel);
 

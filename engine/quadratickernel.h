@@ -22,10 +22,12 @@ struct QuadraticColumn {
 // gives it, into counts[0 ... count - 1]. Returns false when some sample's
 // loop met a value beyond the double range: the plain loop then has to be
 // run to find which sample raises the error, and counts are not usable.
+// AVX2 asked of a CPU without it runs SSE2.
 bool quadraticColumnCounts(KernelVariant variant, const QuadraticColumn &column,
                            std::int32_t *counts);
 
 #if defined(__x86_64__)
+// The kernels themselves; quadraticColumnCountsAvx2 only on CPUs with AVX2.
 bool quadraticColumnCountsSse2(const QuadraticColumn &column, std::int32_t *counts);
 bool quadraticColumnCountsAvx2(const QuadraticColumn &column, std::int32_t *counts);
 #endif
