@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,6 +43,119 @@ void renderVariant(benchmark::State &state, RenderMode mode, bool detailed)
     state.counters["samples/s"] = benchmark::Counter(double(samples), benchmark::Counter::kIsRate);
     state.counters["steps/s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
 }
+
+// One way of running the arithmetic against another on the same render,
+// alternating within each benchmark iteration, so that both see the same
+// machine load and their ratio is taken from one run. Iterations are escape
+// counts: the steps of the escape loop, plus one per sample.
+struct Comparison {
+    RenderMode mode;
+    bool detailed;
+    ViewParameters view;  // IterationLimit comes from the argument
+    RenderOptions baseline;
+    RenderOptions fast;
+};
+
+void compareRenders(benchmark::State &state, Comparison c)
+{
+    if (!kernelVariantSupported(c.fast.kernel)) {
+        state.SkipWithError("kernel variant not supported by this CPU");
+        return;
+    }
+    c.view.IterationLimit = static_cast<int>(state.range(0));
+    PixelSink sink;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration baselineTime{}, fastTime{};
+    std::int64_t baselineIterations = 0, fastIterations = 0;
+    const RenderSwitches switches{c.mode, c.detailed, true};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        baselineIterations += runRender(c.view, switches, sink, c.baseline).escapeCountSum;
+        const auto t1 = Clock::now();
+        fastIterations += runRender(c.view, switches, sink, c.fast).escapeCountSum;
+        const auto t2 = Clock::now();
+        baselineTime += t1 - t0;
+        fastTime += t2 - t1;
+        benchmark::DoNotOptimize(sink.paint.data());
+    }
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const double baselineRate = double(baselineIterations) / seconds(baselineTime);
+    const double fastRate = double(fastIterations) / seconds(fastTime);
+    state.counters["base_it/s"] = baselineRate;
+    state.counters["fast_it/s"] = fastRate;
+    state.counters["ratio"] = fastRate / baselineRate;
+}
+
+ViewParameters defaultsOf(RenderMode mode)
+{
+    ViewParameters p;
+    resetToDefaults(p, mode);
+    return p;
+}
+
+// Almost all of it inside the main cardioid, where every sample runs to the limit.
+ViewParameters mostlyInside()
+{
+    ViewParameters p;
+    p.x = -0.2;
+    p.y = 0.0;
+    p.w = 0.3;
+    return p;
+}
+
+const RenderOptions kPlainOneThread{KernelVariant::Plain, 1};
+
+// Registers, for each view, the quadratic kernels on one thread and on every
+// core against the plain loop on one thread, or for the exponential map
+// (always the plain function) every core against one thread.
+int registerComparisons()
+{
+    const int cores = RenderOptions::coreCount();
+    struct View {
+        const char *name;
+        RenderMode mode;
+        bool detailed;
+        ViewParameters params;
+        std::vector<int> limits;
+    };
+    const ViewParameters mandelbrot = defaultsOf(RenderMode::Mandelbrot);
+    const ViewParameters julia = defaultsOf(RenderMode::Julia);
+    const ViewParameters exponential = defaultsOf(RenderMode::Transcendental);
+    const View views[] = {
+        {"mandelbrot_coarse", RenderMode::Mandelbrot, false, mandelbrot, {100, 1000}},
+        {"mandelbrot_detailed", RenderMode::Mandelbrot, true, mandelbrot, {100, 1000}},
+        {"julia_coarse", RenderMode::Julia, false, julia, {100, 1000}},
+        {"julia_detailed", RenderMode::Julia, true, julia, {100, 1000}},
+        {"transcendental_coarse", RenderMode::Transcendental, false, exponential, {100, 1000}},
+        {"transcendental_detailed", RenderMode::Transcendental, true, exponential, {100, 1000}},
+        {"mandelbrot_detailed_inside", RenderMode::Mandelbrot, true, mostlyInside(), {10000}},
+    };
+    for (const View &v : views) {
+        std::vector<std::pair<std::string, RenderOptions>> fast;
+        if (v.mode == RenderMode::Transcendental) {
+            fast.push_back(
+                {"threads" + std::to_string(cores), {KernelVariant::Plain, cores}});
+        } else {
+            for (KernelVariant k : {KernelVariant::Sse2, KernelVariant::Avx2}) {
+                fast.push_back({std::string(kernelVariantName(k)) + "_threads1", {k, 1}});
+                fast.push_back(
+                    {std::string(kernelVariantName(k)) + "_threads" + std::to_string(cores),
+                     {k, cores}});
+            }
+        }
+        for (const auto &[suffix, options] : fast) {
+            auto *b = benchmark::RegisterBenchmark(
+                ("compare/" + std::string(v.name) + "/" + suffix).c_str(), compareRenders,
+                Comparison{v.mode, v.detailed, v.params, kPlainOneThread, options});
+            for (int limit : v.limits)
+                b->Arg(limit);
+            b->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
+    }
+    return 0;
+}
+
+const int kRegistered = registerComparisons();
 
 } // namespace
 

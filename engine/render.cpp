@@ -1,6 +1,9 @@
 #include "render.h"
 
-#include "escape.h"
+#include "columnframe.h"
+#include "columnworkers.h"
+
+#include <thread>
 
 namespace {
 
@@ -61,15 +64,19 @@ private:
     bool keep_;
 };
 
-// (i * w) / N with the product rounded first; an offset beyond the double
-// range is an overflow like any other.
-double gridOffset(int index, double w, int n)
+// Starting and joining a thread costs tens of microseconds, and far more on
+// a busy machine when the thread is slow to be scheduled: a render whose
+// samples cannot take more than a few milliseconds stays on one thread. A
+// step of the exponential map costs some twenty of the vector kernels'.
+int automaticThreads(RenderMode mode, const ColumnFrame &frame, const ViewParameters &p)
 {
-    return checkedResult((static_cast<double>(index) * w) / n);
+    const double worstSteps = double(frame.columns()) * frame.rows() * p.IterationLimit;
+    const double enough = mode == RenderMode::Transcendental ? 1e5 : 1e7;
+    return worstSteps < enough ? 1 : RenderOptions::coreCount();
 }
 
 RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
-                            RenderTarget &target)
+                            RenderTarget &target, const RenderOptions &options)
 {
     const int n = s.detailed ? s.pictureSize / 2 : s.pictureSize / 4;
     const int rowBound = p.y != 0.0 ? n : 0;
@@ -78,38 +85,31 @@ RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
     const bool allRows = s.detailed && s.mode != RenderMode::Transcendental;
     const int lastRow = allRows ? n : rowBound;
     const bool mirror = p.y == 0.0;
-    const double lambda = transcendentalLambda();
 
+    // The target may have just painted, which can leave the vector state dirty.
+    clearUpperVectorState();
+    const ColumnFrame frame(p, s.mode, n, lastRow, options.kernel);
     Plotter plotter(target, s.pictureSize, !s.detailed, mirror, s.keep);
     RenderSummary summary;
+    ComputedColumn column;
+    ColumnWorkers workers(frame, options.threads > 0 ? options.threads
+                                                     : automaticThreads(s.mode, frame, p));
 
     target.setProgressMaximum(2 * n);
     for (int i = -n; i <= n; ++i) {
-        const double a = gridOffset(i, p.w, n);
-        const double cr = s.mode == RenderMode::Julia ? p.x : checkedResult(p.x + a);
+        workers.takeNext(column);
+        if (column.failedBeforeProgress)
+            std::rethrow_exception(column.error);
         target.setProgressPosition(target.progressPosition() + 1);
 
-        for (int j = -n; j <= lastRow; ++j) {
-            const double b = gridOffset(j, p.w, n);
-            std::int32_t k;
-            switch (s.mode) {
-            case RenderMode::Mandelbrot:
-                k = quadraticEscapeCount(0.0, 0.0, cr, checkedResult(p.y + b),
-                                         p.IterationLimit);
-                break;
-            case RenderMode::Julia:
-                k = quadraticEscapeCount(a, b, p.x, p.y, p.IterationLimit);
-                break;
-            case RenderMode::Transcendental:
-            default:
-                k = exponentialEscapeCount(cr, checkedResult(p.y + b), lambda,
-                                           p.IterationLimit);
-                break;
-            }
+        for (int r = 0; r < column.samples; ++r) {
+            const std::int32_t k = column.counts[r];
             ++summary.samples;
             summary.escapeCountSum += k;
-            plotter.plot(i, j, sampleColor(k, p.ColorNumber));
+            plotter.plot(i, r - n, sampleColor(k, p.ColorNumber));
         }
+        if (column.error)
+            std::rethrow_exception(column.error);
         target.flush();
     }
     return summary;
@@ -117,8 +117,14 @@ RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
 
 } // namespace
 
+int RenderOptions::coreCount()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
 RenderSummary runRender(const ViewParameters &params, const RenderSwitches &switches,
-                        RenderTarget &target)
+                        RenderTarget &target, const RenderOptions &options)
 {
     target.setKeptPictureVisible(switches.keep);
     target.setDrawEnabled(false);
@@ -126,7 +132,7 @@ RenderSummary runRender(const ViewParameters &params, const RenderSwitches &swit
 
     RenderSummary summary;
     try {
-        summary = renderColumns(params, switches, target);
+        summary = renderColumns(params, switches, target, options);
     } catch (...) {
         // What was drawn stays; Draw must come back or the program is stuck.
         target.flush();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kernelvariant.h"
 #include "rendertarget.h"
 #include "viewparameters.h"
 
@@ -21,8 +22,20 @@ struct RenderSummary {
     std::int64_t escapeCountSum = 0;
 };
 
+// How the arithmetic runs; the picture and every call on the target are the
+// same whatever is chosen here.
+struct RenderOptions {
+    KernelVariant kernel = bestKernelVariant();
+    // Threads that compute columns, the calling thread included; with more
+    // than 1, columns are computed ahead of the plotting. 0 picks one per
+    // core, or 1 for a render too small to pay for starting threads.
+    int threads = 0;
+
+    static int coreCount();
+};
+
 // One whole render of the picture onto the target, column by column. A
 // floating-point error stops it at the failing sample, which is not plotted;
 // Draw is enabled again before the error propagates.
 RenderSummary runRender(const ViewParameters &params, const RenderSwitches &switches,
-                        RenderTarget &target);
+                        RenderTarget &target, const RenderOptions &options = {});

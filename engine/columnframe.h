@@ -1,0 +1,50 @@
+#pragma once
+
+#include "kernelvariant.h"
+#include "viewparameters.h"
+
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+// The escape counts of one column, and where its arithmetic stopped if it
+// raised an error.
+struct ComputedColumn {
+    std::vector<std::int32_t> counts;
+    int samples = 0;  // counts[0 ... samples - 1], bottom row first
+    std::exception_ptr error;  // raised after those samples, if set
+    bool failedBeforeProgress = false;  // raised by the column's own offset
+};
+
+// Everything a column's arithmetic reads, fixed for one render. Safe to read
+// from several threads at once.
+class ColumnFrame {
+public:
+    // Works out the rows' offsets, which every column shares, on the calling
+    // thread.
+    ColumnFrame(const ViewParameters &params, RenderMode mode, int gridHalfSize, int lastRow,
+                KernelVariant kernel);
+
+    int columns() const { return 2 * n_ + 1; }
+    int rows() const { return lastRow_ + n_ + 1; }
+
+    // Column i (from -N), as the plain loop would compute it sample by sample:
+    // the same counts, and an error at the same sample with the same message.
+    void compute(int i, ComputedColumn &out) const;
+
+private:
+    void computeQuadratic(double a, double cr, ComputedColumn &out) const;
+    void computeExponential(double cr, ComputedColumn &out) const;
+
+    ViewParameters params_;
+    RenderMode mode_;
+    int n_;
+    int lastRow_;
+    KernelVariant kernel_;
+    double lambda_;
+    // Per row from -N: b (Julia) or y + b (the other maps), up to the first
+    // row whose offset raised rowError_.
+    std::vector<double> rowValues_;
+    int usableRows_ = 0;
+    std::exception_ptr rowError_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "kernelvariant.h"
+
+#include <cstdint>
+
+// One column of quadratic-map samples: sample s starts at z = (re, im) with
+// constant (cr, ci), except that rows[s] replaces im (Julia: the start's
+// imaginary part) or ci (Mandelbrot: the constant's).
+struct QuadraticColumn {
+    double re = 0.0;
+    double im = 0.0;
+    double cr = 0.0;
+    double ci = 0.0;
+    const double *rows = nullptr;
+    bool rowsAreStartIm = false;
+    int count = 0;
+    std::int32_t limit = 0;
+};
+
+// The escape count of every sample of the column, as quadraticEscapeCount
+// gives it, into counts[0 ... count - 1]. Returns false when some sample's
+// loop met a value beyond the double range: the plain loop then has to be
+// run to find which sample raises the error, and counts are not usable.
+// AVX2 asked of a CPU without it runs SSE2.
+bool quadraticColumnCounts(KernelVariant variant, const QuadraticColumn &column,
+                           std::int32_t *counts);
+
+#if defined(__x86_64__)
+// The kernels themselves; quadraticColumnCountsAvx2 only on CPUs with AVX2.
+bool quadraticColumnCountsSse2(const QuadraticColumn &column, std::int32_t *counts);
+bool quadraticColumnCountsAvx2(const QuadraticColumn &column, std::int32_t *counts);
+#endif

@@ -1,0 +1,32 @@
+// SSE2 is part of every x86-64 CPU: no instruction-set region needed.
+#include "quadratickernel.h"
+
+#if defined(__x86_64__)
+
+#include <cstdint>
+#include <emmintrin.h>
+
+#include "quadratickernelloop.h"
+
+namespace {
+
+struct Sse2 {
+    using Reg = __m128d;
+    static constexpr int kLanes = 2;
+    static Reg load(const double *p) { return _mm_load_pd(p); }
+    static void store(double *p, Reg a) { _mm_store_pd(p, a); }
+    static Reg broadcast(double a) { return _mm_set1_pd(a); }
+    static Reg add(Reg a, Reg b) { return _mm_add_pd(a, b); }
+    static Reg sub(Reg a, Reg b) { return _mm_sub_pd(a, b); }
+    static Reg mul(Reg a, Reg b) { return _mm_mul_pd(a, b); }
+    static int atLeastMask(Reg a, Reg b) { return _mm_movemask_pd(_mm_cmpge_pd(a, b)); }
+};
+
+} // namespace
+
+bool quadraticColumnCountsSse2(const QuadraticColumn &column, std::int32_t *counts)
+{
+    return QuadraticLanes<Sse2, 4>(column, counts).run();
+}
+
+#endif

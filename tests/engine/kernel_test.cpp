@@ -1,0 +1,372 @@
+// The vector kernels and the worker threads against the plain loop: the same
+// escape counts, bit for bit, over whole grids, and the same calls on the
+// target, including where an error stops the render.
+#include "columnframe.h"
+#include "escape.h"
+#include "faketarget.h"
+#include "floatingpointerror.h"
+#include "quadratickernel.h"
+#include "render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::vector<KernelVariant> vectorVariants()
+{
+    std::vector<KernelVariant> out;
+    for (KernelVariant v : supportedKernelVariants())
+        if (v != KernelVariant::Plain)
+            out.push_back(v);
+    return out;
+}
+
+TEST(KernelVariants, BestIsSupportedAndPlainAlwaysIs)
+{
+    EXPECT_TRUE(kernelVariantSupported(KernelVariant::Plain));
+    EXPECT_TRUE(kernelVariantSupported(bestKernelVariant()));
+#if defined(__x86_64__)
+    // Every x86-64 CPU has SSE2, so the plain loop is never the best there.
+    EXPECT_TRUE(kernelVariantSupported(KernelVariant::Sse2));
+    EXPECT_NE(bestKernelVariant(), KernelVariant::Plain);
+#endif
+}
+
+struct GridView {
+    const char *name;
+    RenderMode mode;  // Mandelbrot or Julia
+    double x, y, w;
+    int n;  // grid half size
+    int limit;
+    // Whether some sample of the grid leaves the double range, from the
+    // reasoning next to the row.
+    bool overflows;
+};
+
+// Corner samples have |re| and |im| about w. The Julia start is (a, b)
+// itself, and its first step forms (2 a) b, a^2 and a^2 + b^2: beyond
+// 1.797e308 once w^2 > 8.99e307, w > 9.48e153. The Mandelbrot sample meets
+// c = (x + a, y + b) at its second step the same way.
+const GridView kGridViews[] = {
+    {"mandelbrot start-up detailed", RenderMode::Mandelbrot, -0.5, 0, 1.8, 100, 20, false},
+    {"mandelbrot start-up coarse", RenderMode::Mandelbrot, -0.5, 0, 1.8, 50, 100, false},
+    {"mandelbrot start-up limit 1000", RenderMode::Mandelbrot, -0.5, 0, 1.8, 100, 1000, false},
+    {"mandelbrot seahorse valley limit 10000", RenderMode::Mandelbrot, -0.75, 0.1, 0.05, 50,
+     10000, false},
+    {"mandelbrot zoomed far in", RenderMode::Mandelbrot, -0.743643887037151, 0.13182590420533,
+     1e-11, 50, 1000, false},
+    // Offsets of a few 1e-322 are subnormal, as are their products.
+    {"mandelbrot subnormal width", RenderMode::Mandelbrot, -0.5, 0, 4.9e-322, 50, 100, false},
+    {"mandelbrot zoomed far out", RenderMode::Mandelbrot, -0.5, 0, 1e12, 50, 100, false},
+    {"mandelbrot limit 1", RenderMode::Mandelbrot, -0.5, 0, 1.8, 50, 1, false},
+    {"mandelbrot limit 2", RenderMode::Mandelbrot, -0.5, 0, 1.8, 50, 2, false},
+    {"mandelbrot below the overflow boundary", RenderMode::Mandelbrot, 0, 0, 9.4e153, 50, 20,
+     false},
+    {"mandelbrot at the overflow boundary", RenderMode::Mandelbrot, 0, 0, 9.5e153, 50, 20, true},
+    {"mandelbrot beyond the overflow boundary", RenderMode::Mandelbrot, 0, 0, 1.4e154, 50, 20,
+     true},
+    // cr runs from 0 to 2e154: the columns with |cr| ci > 8.99e307 overflow,
+    // the others do not.
+    {"mandelbrot overflow in some columns", RenderMode::Mandelbrot, 1e154, 0.1, 1e154, 50, 100,
+     true},
+    // z1 = c, then |c|^2 = 1.44e308 + 0.36e308 is beyond the range while
+    // 2 cr ci = 1.44e308 and cr^2 - ci^2 are not: only the magnitude tells.
+    {"mandelbrot only |z|^2 overflows", RenderMode::Mandelbrot, 1.2e154, 0.6e154, 1e150, 50,
+     20, true},
+    {"julia defaults detailed", RenderMode::Julia, -0.745, 0.113, 1.5, 100, 1000, false},
+    {"julia dendrite limit 10000", RenderMode::Julia, 0.285, 0.01, 1.5, 50, 10000, false},
+    {"julia zoomed far in", RenderMode::Julia, -0.745, 0.113, 1e-12, 50, 1000, false},
+    {"julia zoomed far out", RenderMode::Julia, -0.745, 0.113, 1e100, 50, 20, false},
+    // Integer starts: (3, 1) and (1, 3) have |z0|^2 exactly 10 and stop at once.
+    {"julia integer grid", RenderMode::Julia, 0.3, -0.2, 50, 50, 100, false},
+    {"julia below the overflow boundary", RenderMode::Julia, -0.745, 0.113, 9.4e153, 50, 20,
+     false},
+    {"julia at the overflow boundary", RenderMode::Julia, -0.745, 0.113, 9.5e153, 50, 20, true},
+    // Corner starts: 2 a b = 1.8e307 plus ci = 1.7e308 is beyond the range,
+    // while |z0|^2 = 1.8e307 stops the sample at k = 1 with a finite magnitude.
+    {"julia constant near the top of the range", RenderMode::Julia, 0, 1.7e308, 3e153, 50, 20,
+     true},
+    {"julia beyond the overflow boundary", RenderMode::Julia, -0.745, 0.113, 1.4e154, 50, 20,
+     true},
+};
+
+// Whole grids through each vector kernel, column by column as the render
+// feeds them, against quadraticEscapeCount sample by sample. A column with
+// an overflowing sample must be reported as such (the render then finds the
+// sample with the plain loop); every other column must give the same counts.
+TEST(KernelMatchesPlainLoop, WholeGrids)
+{
+    const std::vector<KernelVariant> variants = vectorVariants();
+    if (variants.empty())
+        GTEST_SKIP() << "no vector kernel on this CPU";
+    for (const GridView &view : kGridViews) {
+        // Under a sanitizer the loop is many times slower: a quarter of the
+        // columns of the long views still covers their lanes and refills.
+        const bool thin = kSanitized && view.limit >= 1000;
+        const int n = view.n;
+        std::vector<double> rows;
+        for (int j = -n; j <= n; ++j) {
+            const double b = (j * view.w) / n;
+            rows.push_back(view.mode == RenderMode::Julia ? b : view.y + b);
+        }
+        int overflowingColumns = 0;
+        for (int i = -n; i <= n; i += thin ? 4 : 1) {
+            const double a = (i * view.w) / n;
+            QuadraticColumn column;
+            column.rows = rows.data();
+            column.count = static_cast<int>(rows.size());
+            column.limit = view.limit;
+            if (view.mode == RenderMode::Julia) {
+                column.re = a;
+                column.rowsAreStartIm = true;
+                column.cr = view.x;
+                column.ci = view.y;
+            } else {
+                column.cr = view.x + a;
+            }
+
+            std::vector<std::int32_t> expected(rows.size());
+            bool plainOverflows = false;
+            for (size_t r = 0; r < rows.size() && !plainOverflows; ++r) {
+                try {
+                    expected[r] = column.rowsAreStartIm
+                        ? quadraticEscapeCount(column.re, rows[r], column.cr, column.ci,
+                                               view.limit)
+                        : quadraticEscapeCount(0.0, 0.0, column.cr, rows[r], view.limit);
+                } catch (const FloatingPointError &) {
+                    plainOverflows = true;
+                }
+            }
+            overflowingColumns += plainOverflows;
+
+            for (KernelVariant variant : variants) {
+                std::vector<std::int32_t> counts(rows.size(), -7);
+                const bool ok = quadraticColumnCounts(variant, column, counts.data());
+                ASSERT_EQ(ok, !plainOverflows)
+                    << view.name << ", " << kernelVariantName(variant) << ", column " << i;
+                if (!ok)
+                    continue;
+                for (size_t r = 0; r < rows.size(); ++r)
+                    ASSERT_EQ(counts[r], expected[r])
+                        << view.name << ", " << kernelVariantName(variant) << ", column " << i
+                        << ", row " << int(r) - n;
+            }
+        }
+        EXPECT_EQ(overflowingColumns > 0, view.overflows) << view.name;
+    }
+}
+
+TEST(KernelMatchesPlainLoop, EmptyColumnAndLimitZero)
+{
+    const double rows[] = {0.0, 5.0};
+    for (KernelVariant variant : supportedKernelVariants()) {
+        QuadraticColumn column;
+        column.rows = rows;
+        column.cr = -0.5;
+        column.limit = 100;
+        std::int32_t counts[2] = {-7, -7};
+        EXPECT_TRUE(quadraticColumnCounts(variant, column, counts));  // count 0
+        EXPECT_EQ(counts[0], -7);
+        // No step is taken below a limit of 1: every count is 1, as in the loop.
+        column.count = 2;
+        column.limit = 0;
+        EXPECT_TRUE(quadraticColumnCounts(variant, column, counts));
+        EXPECT_EQ(counts[0], 1);
+        EXPECT_EQ(counts[1], 1);
+    }
+}
+
+// Everything one render did to the target, and how it ended.
+struct Recording {
+    std::vector<FakeTarget::Event> events;
+    std::string error;  // the message, empty when the render finished
+    std::int64_t samples = 0;
+    std::int64_t escapeCountSum = 0;
+};
+
+Recording record(const ViewParameters &p, const RenderSwitches &s,
+                 const std::optional<RenderOptions> &options)
+{
+    FakeTarget target;
+    Recording out;
+    try {
+        const RenderSummary summary =
+            options ? runRender(p, s, target, *options) : runRender(p, s, target);
+        out.samples = summary.samples;
+        out.escapeCountSum = summary.escapeCountSum;
+    } catch (const FloatingPointError &e) {
+        out.error = e.what();
+    }
+    out.events = std::move(target.events);
+    return out;
+}
+
+struct RenderView {
+    const char *name;
+    RenderMode mode;
+    bool detailed;
+    bool keep;
+    double x, y, w;
+    int limit;
+    bool fails;  // from the reasoning next to the row
+    int columnsStepped;  // the progress position at the end, likewise
+};
+
+const RenderView kRenderViews[] = {
+    {"mandelbrot coarse start-up", RenderMode::Mandelbrot, false, true, -0.5, 0, 1.8, 100,
+     false, 101},
+    {"mandelbrot detailed off-axis", RenderMode::Mandelbrot, true, false, -0.5, 0.3, 1.8, 1000,
+     false, 201},
+    {"julia coarse", RenderMode::Julia, false, false, -0.745, 0.113, 1.5, 1000, false, 101},
+    {"julia detailed, y = 0", RenderMode::Julia, true, true, -0.745, 0, 1.5, 100, false, 201},
+    {"exponential coarse", RenderMode::Transcendental, false, true, 0, 0, 1, 100, false, 101},
+    {"exponential detailed off-axis", RenderMode::Transcendental, true, false, 0.5, 0.25, 3, 20,
+     false, 201},
+    // Columns overflow from i = -5 on, the 46th (the render test works it out).
+    {"quadratic overflow mid-render", RenderMode::Mandelbrot, false, true, 1e154, 0.1, 1e154,
+     100, true, 46},
+    {"quadratic overflow at the first sample", RenderMode::Julia, true, false, -0.745, 0.113,
+     1.4e154, 100, true, 1},
+    // The largest double is 1.79769e308: a = i 2e304 takes x + a beyond it
+    // from i = 4 on, an error before that column's progress step, after 54
+    // columns; with a limit of 1 no sample overflows before (z1 = c).
+    {"centre plus offset overflows mid-render", RenderMode::Mandelbrot, false, false, 1.797e308,
+     0.1, 1e306, 1, true, 54},
+    // i w = -50 x 1.7e308 is beyond the range: the first column fails before
+    // its progress step, which stays at the prologue's 0.
+    {"grid offset overflows in the first column", RenderMode::Mandelbrot, false, true, 0, 0.1,
+     1.7e308, 100, true, 0},
+    // b = j 2e304 takes y + b beyond 1.7977e308 from j = 39 on, in every
+    // column, so in the first; with a limit of 1 no sample overflows before
+    // (z1 = c).
+    {"row offset overflows in every column", RenderMode::Mandelbrot, false, true, 0, 1.79e308,
+     1e306, 1, true, 1},
+    // ci = 1e19 is beyond the int64 range at the first sample.
+    {"exponential invalid operation", RenderMode::Transcendental, false, false, 0, 1e19, 1, 100,
+     true, 1},
+    // At w = 2^53 the samples' im are huge; the C library reduces such
+    // arguments exactly, so sine and cosine stay numbers and nothing fails.
+    {"exponential sine of a huge argument", RenderMode::Transcendental, false, true, 0, 0,
+     0x1p53, 100, false, 101},
+};
+
+// Every kernel variant with one, two and three threads against the plain
+// loop on the calling thread: the same calls on the target in the same order,
+// the same summary, and the same error after the same pixel.
+TEST(RenderOptionsChangeNothing, SameCallsForEveryVariantAndThreadCount)
+{
+    for (const RenderView &v : kRenderViews) {
+        ViewParameters p;
+        p.x = v.x;
+        p.y = v.y;
+        p.w = v.w;
+        p.IterationLimit = v.limit;
+        p.ColorNumber = 3;
+        const RenderSwitches s{v.mode, v.detailed, v.keep};
+        const Recording reference = record(p, s, RenderOptions{KernelVariant::Plain, 1});
+        EXPECT_EQ(!reference.error.empty(), v.fails) << v.name;
+        int position = -1;
+        for (const FakeTarget::Event &e : reference.events)
+            if (e.call == FakeTarget::Call::ProgressPosition)
+                position = e.x;
+        EXPECT_EQ(position, v.columnsStepped) << v.name;
+
+        std::vector<std::optional<RenderOptions>> options = {std::nullopt};  // the defaults
+        for (KernelVariant variant : supportedKernelVariants())
+            for (int threads : {1, 2, 3})
+                options.push_back(RenderOptions{variant, threads});
+        for (const auto &o : options) {
+            const std::string label = std::string(v.name) + ", "
+                + (o ? std::string(kernelVariantName(o->kernel)) + " x"
+                           + std::to_string(o->threads)
+                     : std::string("defaults"));
+            const Recording r = record(p, s, o);
+            EXPECT_EQ(r.error, reference.error) << label;
+            EXPECT_EQ(r.samples, reference.samples) << label;
+            EXPECT_EQ(r.escapeCountSum, reference.escapeCountSum) << label;
+            ASSERT_EQ(r.events.size(), reference.events.size()) << label;
+            for (size_t e = 0; e < r.events.size(); ++e)
+                ASSERT_EQ(r.events[e], reference.events[e]) << label << ", call " << e;
+        }
+    }
+}
+
+// A target that notes which thread calls it, and can fail at a given flush.
+class ThreadCheckingTarget : public FakeTarget {
+public:
+    void setPaintBoxPixel(int x, int y, TColor c) override
+    {
+        note();
+        FakeTarget::setPaintBoxPixel(x, y, c);
+    }
+    void setProgressPosition(int p) override
+    {
+        note();
+        FakeTarget::setProgressPosition(p);
+    }
+    void flush() override
+    {
+        note();
+        FakeTarget::flush();
+        if (++flushes == failAtFlush)
+            throw std::runtime_error("target failed");
+    }
+
+    std::thread::id caller = std::this_thread::get_id();
+    int otherThreadCalls = 0;
+    int flushes = 0;
+    int failAtFlush = -1;
+
+private:
+    void note() { otherThreadCalls += std::this_thread::get_id() != caller; }
+};
+
+TEST(RenderWorkers, TargetIsOnlyCalledFromTheRenderingThread)
+{
+    for (const RenderMode mode : {RenderMode::Mandelbrot, RenderMode::Transcendental}) {
+        ThreadCheckingTarget target;
+        runRender(ViewParameters{}, RenderSwitches{mode, true, false}, target,
+                  RenderOptions{bestKernelVariant(), 3});
+        EXPECT_EQ(target.otherThreadCalls, 0);
+        EXPECT_EQ(target.flushes, 201);
+    }
+}
+
+// The workers are ahead of the plotting when the target fails; the render
+// must still end at once with the target's error, and no column after it.
+TEST(RenderWorkers, FailingTargetEndsTheRender)
+{
+    for (int threads : {1, 2, 3}) {
+        ThreadCheckingTarget target;
+        target.failAtFlush = 3;
+        ViewParameters p;
+        p.IterationLimit = 1000;
+        try {
+            runRender(p, RenderSwitches{RenderMode::Mandelbrot, true, false}, target,
+                      RenderOptions{bestKernelVariant(), threads});
+            ADD_FAILURE() << "no error with " << threads << " threads";
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "target failed");
+        }
+        // Three columns of 201 samples, each a pixel and its mirror, except
+        // that the bottom sample's pixel and the top one's mirror fall on
+        // row 200, off the picture: 3 x 400.
+        EXPECT_EQ(target.count(FakeTarget::Call::PaintPixel), 3 * 400) << threads;
+        EXPECT_EQ(target.position, 3) << threads;
+    }
+}
+
+} // namespace
