@@ -790,7 +790,7 @@ void TForm1Test::saveDialogKeepsATypedNameAsIs()
     QTimer::singleShot(0, &form, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        QCOMPARE(dialog, form.SaveDialog1);
+        QCOMPARE(dialog, form.SaveDialog1());
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
         offered = name->text();
