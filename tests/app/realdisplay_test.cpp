@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +29,7 @@ private slots:
     void initTestCase() { applyInterfaceLook(); }
     void typedKeysDrawAndQueueBehindARender();
     void windowTitleAndIconText();
+    void errorBoxShowsItsWholeCaption();
     void saveDialogLeavesNoGrab_data();
     void saveDialogLeavesNoGrab();
 
@@ -97,6 +99,37 @@ void RealDisplayTest::windowTitleAndIconText()
              QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Dedarezava ver. 1.00a  by Dirararev\""));
     QCOMPARE(xprop(form, QStringLiteral("_NET_WM_ICON_NAME")),
              QStringLiteral("_NET_WM_ICON_NAME(UTF8_STRING) = \"Dedarezava by Dirararev\""));
+}
+
+void RealDisplayTest::errorBoxShowsItsWholeCaption()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.RadioButton3->setChecked(true);
+    form.viewParameters().y = 1e19;  // the exponential map's truncation fails at once
+    int width = 0;
+    QTimer::singleShot(0, &form, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        if (qEnvironmentVariableIsSet("DEDAREZAVA_SHOT"))
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"),
+                               qEnvironmentVariable("DEDAREZAVA_SHOT")});
+        width = box->width();
+        box->accept();
+    });
+    form.Button1->click();
+
+    // openbox draws the caption in Sans 8 bold (its default theme) between
+    // the window's icon on the left and its iconify, maximise and close
+    // buttons on the right, each a square about as high as the caption's
+    // line, with a few pixels of padding around each.
+    const QFontMetrics title(QFont(QStringLiteral("Sans"), 8, QFont::Bold));
+    const int needed = title.horizontalAdvance(QStringLiteral("Dedarezava by Dirararev"))
+        + 4 * (title.height() + 6) + 16;
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
 }
 
 void RealDisplayTest::saveDialogLeavesNoGrab_data()
