@@ -135,9 +135,10 @@ void RealDisplayTest::errorBoxShowsItsWholeCaption()
 void RealDisplayTest::saveDialogLeavesNoGrab_data()
 {
     // xdotool commands, one after the other, run once the dialog is active
-    // (sleep waits, in seconds): %file is the path of an
-    // existing file, %folder that of a folder named like a picture, %save and
-    // %cancel the centres of the dialog's buttons.
+    // (sleep waits, in seconds): %file is the path of an existing file,
+    // %folder that of a folder named like a picture, %save and %cancel the
+    // centres of the dialog's buttons, %close the window manager's close
+    // button.
     QTest::addColumn<QString>("actions");
     QTest::addColumn<QString>("written");  // relative to the folder; "" for none
 
@@ -159,7 +160,7 @@ void RealDisplayTest::saveDialogLeavesNoGrab_data()
     QTest::newRow("Escape closes the list, Escape the dialog")
         << "key ctrl+a; type --delay 40 %file; sleep 0.6; key Escape; sleep 0.2; key Escape"
         << "";
-    QTest::newRow("close button") << "key alt+F4" << "";
+    QTest::newRow("close button of the title bar") << "mousemove %close click 1" << "";
 }
 
 void RealDisplayTest::saveDialogLeavesNoGrab()
@@ -209,7 +210,12 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
                 .replace(QStringLiteral("%folder"), folder)
                 .replace(QStringLiteral("%save"), centre(buttons->button(QDialogButtonBox::Save)))
                 .replace(QStringLiteral("%cancel"),
-                         centre(buttons->button(QDialogButtonBox::Cancel)));
+                         centre(buttons->button(QDialogButtonBox::Cancel)))
+                // openbox's close button is the last square of the title bar.
+                .replace(QStringLiteral("%close"),
+                         QStringLiteral("%1 %2")
+                             .arg(dialog->frameGeometry().right() - 9)
+                             .arg(dialog->frameGeometry().top() + 9));
             QStringList steps = script.split(QLatin1Char(';'));
             for (QString &step : steps) {
                 step = step.trimmed();
@@ -245,6 +251,9 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
         // click at once: Alt+9 raises the iteration limit, a click on
         // Button12 lowers it again.
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        // The window manager hands the focus back when the dialog's window
+        // has gone; a key sent before that would go nowhere.
+        QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), 3000);
         const int limit = form.viewParameters().IterationLimit;
         xdotool({QStringLiteral("key"), QStringLiteral("alt+9")});
         QTRY_COMPARE_WITH_TIMEOUT(form.Edit5->text(), QString::number(limit + 20), 3000);
