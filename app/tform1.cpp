@@ -182,9 +182,9 @@ TForm1::TForm1(QWidget *parent)
     // The form has the system's window colour, taken from the same table
     // the render uses, so the margins and the empty picture agree with it;
     // the panels keep the button face.
+    const auto windowColor = static_cast<TColor>(0x80000000u | kWindowSystemColor);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window,
-                     QColor::fromRgb(screenColor(static_cast<TColor>(0x80000000u | kWindowSystemColor))));
+    palette.setColor(QPalette::Window, QColor::fromRgb(screenColor(windowColor)));
     setPalette(palette);
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
@@ -274,8 +274,8 @@ QFileDialog *TForm1::SaveDialog1()
 
 std::optional<QString> TForm1::runSaveDialog(const QString &name)
 {
-    // The first name has no folder: it is the current one.
     QFileDialog *dialog = SaveDialog1();
+    // The first name has no folder: it is the current one.
     if (QFileInfo(name).isRelative())
         dialog->setDirectory(QDir::currentPath());
     dialog->selectFile(name);
