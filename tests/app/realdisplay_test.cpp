@@ -153,7 +153,14 @@ void RealDisplayTest::saveDialogLeavesNoGrab_data()
         << "key ctrl+a; type --delay 15 %folder; key Return; sleep 0.6;"
            " key ctrl+a; type --delay 15 new.bmp; key Return"
         << "dir.bmp/new.bmp";
-    // The name offered is the one remembered.
+    QTest::newRow("folder's name typed fast, Return enters it, then a name")
+        << "key ctrl+a; type --delay 10 dir.bmp; key Return; sleep 0.6;"
+           " key ctrl+a; type --delay 15 new.bmp; key Return"
+        << "dir.bmp/new.bmp";
+    QTest::newRow("folder's name typed, Return with the list up, then a name")
+        << "key ctrl+a; type --delay 40 dir.bmp; sleep 0.6; key Return; sleep 0.6;"
+           " key ctrl+a; type --delay 15 new.bmp; key Return"
+        << "dir.bmp/new.bmp";
     QTest::newRow("Save button") << "mousemove %save click 1" << "fractal.bmp";
     QTest::newRow("Cancel button") << "mousemove %cancel click 1" << "";
     QTest::newRow("Escape") << "key Escape" << "";
@@ -173,23 +180,25 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
     const QString file = dir.filePath(QStringLiteral("existing.bmp"));
     const QString folder = dir.filePath(QStringLiteral("dir.bmp"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir.bmp")));
-    // The first name offered, fractal.bmp, is in the current folder.
+    // fractal.bmp, the first name offered, is in the current folder.
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(dir.path());
     const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
 
-    TForm1 form;
-    QStringList reported;
-    form.reportError = [&](const QString &message) { reported << message; };
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.CheckBox2->click();
-    form.Button1->click();
-    QVERIFY(form.Button10->isEnabled());
-
     // The list appears when the folder's contents arrive, so the outcome can
-    // differ from one try to the next.
+    // differ from one try to the next. Each try has a new window and dialog:
+    // the first name offered is fractal.bmp in the test's folder, and the
+    // dialog has not read that folder yet.
     for (int round = 1; round <= 4; ++round) {
+        TForm1 form;
+        QStringList reported;
+        form.reportError = [&](const QString &message) { reported << message; };
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.CheckBox2->click();
+        form.Button1->click();
+        QVERIFY(form.Button10->isEnabled());
+
         for (const QString &name : {file, dir.filePath(QStringLiteral("fractal.bmp")),
                                     folder + QStringLiteral("/new.bmp")})
             QFile::remove(name);
@@ -199,6 +208,9 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
         stale.close();
 
         bool started = false;
+        // Whether a list was up half a second after the dialog entered a
+        // folder by itself, before anything more was typed.
+        bool listAfterEntering = false;
         QTimer poll;
         connect(&poll, &QTimer::timeout, &form, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -223,6 +235,11 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
                     step.prepend(QStringLiteral("xdotool "));
             }
             started = true;
+            connect(dialog, &QFileDialog::directoryEntered, &poll, [&] {
+                QTimer::singleShot(500, &poll, [&] {
+                    listAfterEntering = QApplication::activePopupWidget() != nullptr;
+                });
+            });
             QProcess::startDetached(QStringLiteral("bash"),
                                     {QStringLiteral("-c"), steps.join(QLatin1Char(';'))});
         });
@@ -239,6 +256,7 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
         QVERIFY2(giveUp.isActive(), "the dialog did not close");
         giveUp.stop();
         QCOMPARE(reported, QStringList());
+        QVERIFY(!listAfterEntering);
 
         // What the way of closing asked for was done.
         QFile old(file);
