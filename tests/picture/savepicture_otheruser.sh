@@ -20,9 +20,14 @@ fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 chmod 755 "$dir"
-# The build tree may not be readable by that user; a copy is.
-cp "$probe" "$dir/save_probe"
-chmod 755 "$dir/save_probe"
+# The build tree may not be open to that user; a copy in the test's folder is.
+if setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups test -x "$probe"; then
+    run=$probe
+else
+    run=$dir/save_probe
+    cp "$probe" "$run"
+    chmod 755 "$run"
+fi
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -31,7 +36,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 as_user() {
     local limit=$1 path=$2
     setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
-        bash -c "trap '' XFSZ; $limit exec \"\$0\" \"\$1\"" "$dir/save_probe" "$path"
+        bash -c "trap '' XFSZ; $limit exec \"\$0\" \"\$1\"" "$run" "$path"
 }
 
 expect_saved() {
