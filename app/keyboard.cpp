@@ -142,6 +142,10 @@ Keyboard::Action Keyboard::actionFor(const QKeyEvent *event) const
         if (owned)
             return {Action::Swallow};
     }
+    // Under Alt a character key is a command chord, never typing, even when
+    // no button has it.
+    if (modifiers == Qt::AltModifier && key < Qt::Key_Escape)
+        return {Action::Swallow};
     return {};
 }
 

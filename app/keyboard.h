@@ -7,8 +7,9 @@ class QKeyEvent;
 class QWidget;
 
 // Gives a top-level widget the keyboard of a dialog-style form: button
-// accelerators with or without Alt that click at once, Enter on the focused
-// push button, Tab through an explicit order, and arrow keys inside a panel.
+// accelerators with or without Alt that click at once (Alt with any other
+// character does nothing), Enter on the focused push button, Tab through an
+// explicit order, and arrow keys inside a panel.
 //
 // The controls are given in tab order, tab stops or not; a panel is a
 // control's parent widget. A control is a tab stop when its focus policy

@@ -9,7 +9,9 @@
 #include "paceddisplay.h"
 #include "paintbox.h"
 #include "render.h"
+#include "savedialog.h"
 #include "savepicture.h"
+#include "screencolor.h"
 #include "windowdescription.h"
 
 #include <QCheckBox>
@@ -138,9 +140,18 @@ TForm1::TForm1(QWidget *parent)
     setWindowTitle(QString::fromUtf8(kForm1Caption));
     setFixedSize(kForm1Width, kForm1Height);
     move(kForm1Left, kForm1Top);
+    // The form has the system's window colour, taken from the same table
+    // the render uses, so the margins and the empty picture agree with it;
+    // the panels keep the button face.
+    const auto windowColor = static_cast<TColor>(0x80000000u | kWindowSystemColor);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(screenColor(windowColor)));
+    setPalette(palette);
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     setWindowIcon(QIcon(QPixmap(dedarezava_icon)));
+    // The desktop's task bar and task switcher show the application's title.
+    setWindowIconText(QString::fromUtf8(kApplicationTitle));
 
     reportError = [this](const QString &message) { showErrorBox(this, message); };
     currentTimeSeconds = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
@@ -150,7 +161,6 @@ TForm1::TForm1(QWidget *parent)
     nameControlsForAssistiveTechnology(*this);
     display_ = std::make_unique<PacedDisplay>(PacedDisplay::Controls{
         PaintBox1, Image1, ProgressBar1, Button1, Button10, keyboard_});
-    createSaveDialog();
     connectHandlers();
     Button10->setEnabled(false);
     RadioButton1->setChecked(true);
@@ -217,28 +227,25 @@ void TForm1::connectHandlers()
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { runHandler(&TForm1::CheckBox2Click); });
 }
 
-// Qt's own dialog rather than the desktop's, so it looks and behaves the same
-// everywhere; no suffix is added and an existing file is replaced unasked.
-void TForm1::createSaveDialog()
+QFileDialog *TForm1::SaveDialog1()
 {
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setNameFilter(QString::fromUtf8("ビットマップ (*.bmp)"));
-    SaveDialog1->setWindowModality(Qt::ApplicationModal);
+    if (!saveDialog_) {
+        saveDialog_ = new SaveDialog(this);
+        saveDialog_->setObjectName(QStringLiteral("SaveDialog1"));
+    }
+    return saveDialog_;
 }
 
 std::optional<QString> TForm1::runSaveDialog(const QString &name)
 {
+    QFileDialog *dialog = SaveDialog1();
     // The first name has no folder: it is the current one.
     if (QFileInfo(name).isRelative())
-        SaveDialog1->setDirectory(QDir::currentPath());
-    SaveDialog1->selectFile(name);
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+        dialog->setDirectory(QDir::currentPath());
+    dialog->selectFile(name);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return SaveDialog1->selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 // An error ends its handler where it was raised; the state reached so far
@@ -266,6 +273,14 @@ QString TForm1::text(double value) const
     return numberText(value, decimalSeparator_);
 }
 
+// A newly set text shows from its first character, as in a native edit
+// control: a long number keeps its sign and leading digits in view.
+void TForm1::showText(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 void TForm1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
@@ -283,46 +298,46 @@ void TForm1::Button1Click()
 void TForm1::Button2Click()
 {
     params_.x = checkedResult(params_.x - params_.w);
-    Edit1->setText(text(params_.x));
+    showText(Edit1, text(params_.x));
 }
 
 void TForm1::Button3Click()
 {
     params_.x = checkedResult(params_.x + params_.w);
-    Edit1->setText(text(params_.x));
+    showText(Edit1, text(params_.x));
 }
 
 void TForm1::Button4Click()
 {
     params_.y = checkedResult(params_.y + params_.w * 0.5);
-    Edit2->setText(text(params_.y));
+    showText(Edit2, text(params_.y));
 }
 
 void TForm1::Button5Click()
 {
     params_.y = checkedResult(params_.y - params_.w * 0.5);
-    Edit2->setText(text(params_.y));
+    showText(Edit2, text(params_.y));
 }
 
 void TForm1::Button6Click()
 {
     params_.w = checkedResult(params_.w + params_.w);
-    Edit3->setText(text(params_.w));
+    showText(Edit3, text(params_.w));
 }
 
 void TForm1::Button7Click()
 {
     params_.w = params_.w * 0.5;
-    Edit3->setText(text(params_.w));
+    showText(Edit3, text(params_.w));
 }
 
 void TForm1::Button8Click()
 {
     resetToDefaults(params_, selectedMode());
-    Edit1->setText(text(params_.x));
-    Edit2->setText(text(params_.y));
-    Edit3->setText(text(params_.w));
-    Edit5->setText(numberText(params_.IterationLimit));
+    showText(Edit1, text(params_.x));
+    showText(Edit2, text(params_.y));
+    showText(Edit3, text(params_.w));
+    showText(Edit5, numberText(params_.IterationLimit));
 }
 
 void TForm1::Button9Click()
@@ -331,7 +346,7 @@ void TForm1::Button9Click()
     std::mt19937 generator(static_cast<std::mt19937::result_type>(currentTimeSeconds()));
     std::uniform_int_distribution<std::int32_t> draw(0, INT32_MAX);
     params_.ColorNumber = draw(generator) % 300;
-    Edit4->setText(numberText(params_.ColorNumber));
+    showText(Edit4, numberText(params_.ColorNumber));
 }
 
 void TForm1::Button10Click()
@@ -354,12 +369,12 @@ void TForm1::Button11Click()
     // Wraps rather than overflows after some hundred million clicks.
     params_.IterationLimit =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(params_.IterationLimit) + 20u);
-    Edit5->setText(numberText(params_.IterationLimit));
+    showText(Edit5, numberText(params_.IterationLimit));
 }
 
 void TForm1::Button12Click()
 {
     if (params_.IterationLimit > 20)
         params_.IterationLimit -= 20;
-    Edit5->setText(numberText(params_.IterationLimit));
+    showText(Edit5, numberText(params_.IterationLimit));
 }

@@ -22,6 +22,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class SaveDialog;
 
 // The main window. Its click handlers hold the program's logic; the controls
 // keep the names the window's description gives them.
@@ -84,7 +85,9 @@ public:
     QRadioButton *RadioButton1 = nullptr;
     QRadioButton *RadioButton2 = nullptr;
     QRadioButton *RadioButton3 = nullptr;
-    QFileDialog *SaveDialog1 = nullptr;
+    // Made the first time it is needed: building a file dialog costs more
+    // than the rest of the window.
+    QFileDialog *SaveDialog1();
 
     Keyboard *keyboard() const { return keyboard_; }
     // What a render draws on.
@@ -96,15 +99,16 @@ protected:
 private:
     void createControls();
     void connectHandlers();
-    void createSaveDialog();
     std::optional<QString> runSaveDialog(const QString &name);
     void runHandler(void (TForm1::*handler)());
     RenderMode selectedMode() const;
     QString text(double value) const;
+    static void showText(QLineEdit *edit, const QString &text);
 
     Keyboard *keyboard_ = nullptr;
     std::unique_ptr<PacedDisplay> display_;
     ViewParameters params_;
     QChar decimalSeparator_;
+    SaveDialog *saveDialog_ = nullptr;
     QString saveFileName_ = QStringLiteral("fractal.bmp");
 };

@@ -4,6 +4,9 @@ class QImage;
 class QString;
 
 // Saves the picture as a BMP at exactly this path, replacing any file there.
-// The new file appears whole or not at all: an existing file is never
-// truncated and no temporary file is left behind. Throws SaveError.
+// Where a temporary file can take the target's place the new file appears
+// whole or not at all; where it cannot (a read-only folder, another user's
+// file in a sticky folder) the file is written in place. No temporary file is
+// left behind. Throws SaveError: cannotCreate when the name, its folder or a
+// permission refuses the file, writeFailed when writing the bytes fails.
 void savePicture(const QImage &picture, const QString &path);

@@ -241,6 +241,20 @@ void KeyboardTest::keys_data()
     QTest::newRow("Alt keypad plus, nothing focused")
         << "" << "" << "" << int(Qt::Key_Plus) << (alt | keypad) << "Button7" << "" << radio1 << "";
 
+    // Under Alt a key is a command, never typing: one that is no button's
+    // accelerator does nothing, wherever the focus is.
+    QTest::newRow("Alt letter of no button in an edit")
+        << "Edit1" << "" << "" << int(Qt::Key_X) << alt << "" << "" << radio1 << "Edit1";
+    QTest::newRow("Alt digit of no button in the tab-stop edit")
+        << "Edit5" << "" << "" << int(Qt::Key_5) << alt << "" << "" << radio1 << "Edit5";
+    QTest::newRow("Alt Shift 4 in an edit")
+        << "Edit2" << "" << "" << int(Qt::Key_Dollar) << (alt | shift) << "" << "" << radio1
+        << "Edit2";
+    QTest::newRow("Alt letter of no button on a button")
+        << "Button2" << "" << "" << int(Qt::Key_X) << alt << "" << "" << radio1 << "Button2";
+    QTest::newRow("Alt letter of no button, nothing focused")
+        << "" << "" << "" << int(Qt::Key_X) << alt << "" << "" << radio1 << "";
+
     // A disabled or hidden button's key is dead, but a plain key still types.
     QTest::newRow("disabled, plain, nothing focused")
         << "" << "Button11" << "" << int(Qt::Key_S) << none << "" << "" << radio1 << "";

@@ -5,13 +5,24 @@
 #include "paintbox.h"
 #include "tform1.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QScopeGuard>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class RealDisplayTest : public QObject {
     Q_OBJECT
@@ -20,11 +31,28 @@ private slots:
     void initTestCase() { applyInterfaceLook(); }
     void typedKeysDrawAndQueueBehindARender();
     void renderIsOnTheServerWhenItEnds();
+    void windowTitleAndIconText();
+    void errorBoxShowsItsWholeCaption();
+    void saveDialogLeavesNoGrab_data();
+    void saveDialogLeavesNoGrab();
 
 private:
     static void xdotool(const QStringList &arguments)
     {
         QProcess::startDetached(QStringLiteral("xdotool"), arguments);
+    }
+    static QString xprop(const QWidget &window, const QString &property)
+    {
+        QProcess process;
+        process.start(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), QString::number(window.winId()), property});
+        process.waitForFinished();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+    static QString centre(const QWidget *widget)
+    {
+        const QPoint p = widget->mapToGlobal(widget->rect().center());
+        return QStringLiteral("%1 %2").arg(p.x()).arg(p.y());
     }
 };
 
@@ -78,6 +106,199 @@ void RealDisplayTest::renderIsOnTheServerWhenItEnds()
         form.screen()->grabWindow(form.winId(), 32, 3, 200, 200).toImage()
             .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(onServer, form.PaintBox1->pixels().convertToFormat(QImage::Format_RGB32));
+}
+
+void RealDisplayTest::windowTitleAndIconText()
+{
+    // The desktop names the window by its caption and its task-bar button
+    // and task-switcher entry by the application's title.
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(xprop(form, QStringLiteral("_NET_WM_NAME")),
+             QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Dedarezava ver. 1.00a  by Dirararev\""));
+    QCOMPARE(xprop(form, QStringLiteral("_NET_WM_ICON_NAME")),
+             QStringLiteral("_NET_WM_ICON_NAME(UTF8_STRING) = \"Dedarezava by Dirararev\""));
+}
+
+void RealDisplayTest::errorBoxShowsItsWholeCaption()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.RadioButton3->setChecked(true);
+    form.viewParameters().y = 1e19;  // the exponential map's truncation fails at once
+    int width = 0;
+    QTimer::singleShot(0, &form, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        if (qEnvironmentVariableIsSet("DEDAREZAVA_SHOT"))
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"),
+                               qEnvironmentVariable("DEDAREZAVA_SHOT")});
+        width = box->width();
+        box->accept();
+    });
+    form.Button1->click();
+
+    // openbox draws the caption in Sans 8 bold (its default theme) between
+    // the window's icon on the left and its iconify, maximise and close
+    // buttons on the right, each a square about as high as the caption's
+    // line, with a few pixels of padding around each.
+    const QFontMetrics title(QFont(QStringLiteral("Sans"), 8, QFont::Bold));
+    const int needed = title.horizontalAdvance(QStringLiteral("Dedarezava by Dirararev"))
+        + 4 * (title.height() + 6) + 16;
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+}
+
+void RealDisplayTest::saveDialogLeavesNoGrab_data()
+{
+    // xdotool commands, one after the other, run once the dialog is active
+    // (sleep waits, in seconds): %file is the path of an existing file,
+    // %folder that of a folder named like a picture, %save and %cancel the
+    // centres of the dialog's buttons, %close the window manager's close
+    // button.
+    QTest::addColumn<QString>("actions");
+    QTest::addColumn<QString>("written");  // relative to the folder; "" for none
+
+    // Typed fast, the list is not up yet when Return comes; it appears as
+    // soon as the folder has been read, by then over a closed dialog.
+    QTest::newRow("existing file typed, Return")
+        << "key ctrl+a; type --delay 15 %file; key Return" << "existing.bmp";
+    QTest::newRow("existing file typed, Return with the list up")
+        << "key ctrl+a; type --delay 40 %file; sleep 0.6; key Return" << "existing.bmp";
+    // Entering the folder must not leave the list over the dialog.
+    QTest::newRow("folder typed, Return enters it, then a name")
+        << "key ctrl+a; type --delay 15 %folder; key Return; sleep 0.6;"
+           " key ctrl+a; type --delay 15 new.bmp; key Return"
+        << "dir.bmp/new.bmp";
+    QTest::newRow("folder's name typed fast, Return enters it, then a name")
+        << "key ctrl+a; type --delay 10 dir.bmp; key Return; sleep 0.6;"
+           " key ctrl+a; type --delay 15 new.bmp; key Return"
+        << "dir.bmp/new.bmp";
+    QTest::newRow("folder's name typed, Return with the list up, then a name")
+        << "key ctrl+a; type --delay 40 dir.bmp; sleep 0.6; key Return; sleep 0.6;"
+           " key ctrl+a; type --delay 15 new.bmp; key Return"
+        << "dir.bmp/new.bmp";
+    QTest::newRow("Save button") << "mousemove %save click 1" << "fractal.bmp";
+    QTest::newRow("Cancel button") << "mousemove %cancel click 1" << "";
+    QTest::newRow("Escape") << "key Escape" << "";
+    QTest::newRow("Escape closes the list, Escape the dialog")
+        << "key ctrl+a; type --delay 40 %file; sleep 0.6; key Escape; sleep 0.2; key Escape"
+        << "";
+    QTest::newRow("close button of the title bar") << "mousemove %close click 1" << "";
+}
+
+void RealDisplayTest::saveDialogLeavesNoGrab()
+{
+    QFETCH(QString, actions);
+    QFETCH(QString, written);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("existing.bmp"));
+    const QString folder = dir.filePath(QStringLiteral("dir.bmp"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir.bmp")));
+    // fractal.bmp, the first name offered, is in the current folder.
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
+
+    // The list appears when the folder's contents arrive, so the outcome can
+    // differ from one try to the next. Each try has a new window and dialog:
+    // the first name offered is fractal.bmp in the test's folder, and the
+    // dialog has not read that folder yet.
+    for (int round = 1; round <= 4; ++round) {
+        TForm1 form;
+        QStringList reported;
+        form.reportError = [&](const QString &message) { reported << message; };
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.CheckBox2->click();
+        form.Button1->click();
+        QVERIFY(form.Button10->isEnabled());
+
+        for (const QString &name : {file, dir.filePath(QStringLiteral("fractal.bmp")),
+                                    folder + QStringLiteral("/new.bmp")})
+            QFile::remove(name);
+        QFile stale(file);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("old");
+        stale.close();
+
+        bool started = false;
+        // Whether a list was up half a second after the dialog entered a
+        // folder by itself, before anything more was typed.
+        bool listAfterEntering = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &form, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (started || !dialog || !dialog->isActiveWindow())
+                return;
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            QString script = actions;
+            script.replace(QStringLiteral("%file"), file)
+                .replace(QStringLiteral("%folder"), folder)
+                .replace(QStringLiteral("%save"), centre(buttons->button(QDialogButtonBox::Save)))
+                .replace(QStringLiteral("%cancel"),
+                         centre(buttons->button(QDialogButtonBox::Cancel)))
+                // openbox's close button is the last square of the title bar.
+                .replace(QStringLiteral("%close"),
+                         QStringLiteral("%1 %2")
+                             .arg(dialog->frameGeometry().right() - 9)
+                             .arg(dialog->frameGeometry().top() + 9));
+            QStringList steps = script.split(QLatin1Char(';'));
+            for (QString &step : steps) {
+                step = step.trimmed();
+                if (!step.startsWith(QLatin1String("sleep")))
+                    step.prepend(QStringLiteral("xdotool "));
+            }
+            started = true;
+            connect(dialog, &QFileDialog::directoryEntered, &poll, [&] {
+                QTimer::singleShot(500, &poll, [&] {
+                    listAfterEntering = QApplication::activePopupWidget() != nullptr;
+                });
+            });
+            QProcess::startDetached(QStringLiteral("bash"),
+                                    {QStringLiteral("-c"), steps.join(QLatin1Char(';'))});
+        });
+        poll.start(50);
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, &form, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        giveUp.start(15000);
+        form.Button10->click();
+        poll.stop();
+        QVERIFY2(giveUp.isActive(), "the dialog did not close");
+        giveUp.stop();
+        QCOMPARE(reported, QStringList());
+        QVERIFY(!listAfterEntering);
+
+        // What the way of closing asked for was done.
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.size(), written == QStringLiteral("existing.bmp") ? 120054 : 3);
+        if (!written.isEmpty())
+            QCOMPARE(QFileInfo(dir.filePath(written)).size(), 120054);
+
+        // No popup of the dialog is left, and the window takes a key and a
+        // click at once: Alt+9 raises the iteration limit, a click on
+        // Button12 lowers it again.
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        // The window manager hands the focus back when the dialog's window
+        // has gone; a key sent before that would go nowhere.
+        QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), 3000);
+        const int limit = form.viewParameters().IterationLimit;
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+9")});
+        QTRY_COMPARE_WITH_TIMEOUT(form.Edit5->text(), QString::number(limit + 20), 3000);
+        xdotool((QStringLiteral("mousemove ") + centre(form.Button12) + QStringLiteral(" click 1"))
+                    .split(QLatin1Char(' ')));
+        QTRY_COMPARE_WITH_TIMEOUT(form.Edit5->text(), QString::number(limit), 3000);
+    }
 }
 
 QTEST_MAIN(RealDisplayTest)

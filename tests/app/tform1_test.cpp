@@ -10,6 +10,8 @@
 #include "windowdescription.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QDir>
@@ -24,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -114,6 +117,7 @@ private slots:
     void handlers_data();
     void handlers();
     void zoomInTexts();
+    void editBoxesShowTheirStart();
     void zoomingReachesZeroAndStays();
     void overflowKeepsTheValue_data();
     void overflowKeepsTheValue();
@@ -124,6 +128,7 @@ private slots:
     void keysOnTheWindow();
     void tabCyclesThroughTheWindow();
 
+    void formHasTheWindowColour();
     void screenColors_data();
     void screenColors();
     void renderShowsTheEngineColours();
@@ -137,7 +142,9 @@ private slots:
 
     void saveButtonState();
     void saveWritesAndRemembersTheName();
+    void saveDialogIsMadeOnFirstUse();
     void saveDialogKeepsATypedNameAsIs();
+    void saveDialogReportsANameTooLong();
     void saveErrorsAreReported();
 };
 
@@ -345,6 +352,47 @@ void TForm1Test::zoomInTexts()
     }
 }
 
+void TForm1Test::editBoxesShowTheirStart()
+{
+    // Each handler with the edit boxes it writes.
+    TForm1 form;
+    const QList<std::pair<QPushButton *, QList<QLineEdit *>>> writes = {
+        {form.Button2, {form.Edit1}},   {form.Button3, {form.Edit1}},
+        {form.Button4, {form.Edit2}},   {form.Button5, {form.Edit2}},
+        {form.Button6, {form.Edit3}},   {form.Button7, {form.Edit3}},
+        {form.Button8, {form.Edit1, form.Edit2, form.Edit3, form.Edit5}},
+        {form.Button9, {form.Edit4}},   {form.Button11, {form.Edit5}},
+        {form.Button12, {form.Edit5}},
+    };
+    const QList<QLineEdit *> edits = {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5};
+    for (const auto &[button, written] : writes) {
+        for (QLineEdit *edit : edits)
+            edit->end(false);
+        button->click();
+        for (QLineEdit *edit : written)
+            QVERIFY2(edit->cursorPosition() == 0,
+                     qPrintable(button->objectName() + QLatin1Char(' ') + edit->objectName()));
+    }
+
+    // Texts wider than the 105-pixel box: 16 zoom-ins from the start make w
+    // 1.8 / 2^16 = 2.74658203125E-5, and a pan to the left then gives
+    // x = -0.5000274658203125, shown with 15 digits. Shown from its end the
+    // box would hide the minus sign.
+    form.Button8->click();
+    for (int n = 0; n < 16; ++n)
+        form.Button7->click();
+    form.Button2->click();
+    QCOMPARE(form.Edit1->text(), QStringLiteral("-0.500027465820313"));
+    QVERIFY(form.Edit1->fontMetrics().horizontalAdvance(form.Edit1->text())
+            > form.Edit1->width() - 8);
+    QCOMPARE(form.Edit1->cursorPosition(), 0);
+    // Four more zoom-ins: 1.8 / 2^20 = 1.71661376953125E-6.
+    for (int n = 0; n < 4; ++n)
+        form.Button7->click();
+    QCOMPARE(form.Edit3->text(), QStringLiteral("1.71661376953125E-6"));
+    QCOMPARE(form.Edit3->cursorPosition(), 0);
+}
+
 void TForm1Test::zoomingReachesZeroAndStays()
 {
     // 1.8 = 1.8 * 2^0 halves exactly down to the smallest denormal 2^-1074 at
@@ -512,6 +560,27 @@ void TForm1Test::tabCyclesThroughTheWindow()
     QCOMPARE(seen, expected);
     QTest::keyClick(form.windowHandle(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), form.Button8);
+}
+
+void TForm1Test::formHasTheWindowColour()
+{
+    // The form is painted with the window colour of the system-colour table
+    // (index 5, white), the panels with the button face; before the first
+    // render the picture square shows the form.
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRgb white = qRgb(255, 255, 255);
+    QCOMPARE(screenColor(TColor(0x80000005)) | 0xFF000000u, white);
+    const QImage shot = form.grab().toImage();
+    QCOMPARE(shot.pixel(5, 5) | 0xFF000000u, white);          // left margin
+    QCOMPARE(shot.pixel(32 + 100, 3 + 100) | 0xFF000000u, white);  // the empty picture
+    QCOMPARE(shot.pixel(100, 215) | 0xFF000000u, white);      // beside the progress bar
+    // Inside Panel1, left of its labels.
+    const QRgb face = form.Panel1->palette().color(QPalette::Button).rgb();
+    QVERIFY(face != white);
+    QCOMPARE(shot.pixel(4, 224 + 45) | 0xFF000000u, face);
+    QCOMPARE(shot.pixel(344 + 4, 100) | 0xFF000000u, face);   // Panel2
 }
 
 void TForm1Test::screenColors_data()
@@ -773,6 +842,17 @@ void TForm1Test::saveWritesAndRemembersTheName()
     QCOMPARE(form.viewParameters().w, before.w);
 }
 
+void TForm1Test::saveDialogIsMadeOnFirstUse()
+{
+    TForm1 form;
+    QCOMPARE(form.findChild<QFileDialog *>(), nullptr);
+    QFileDialog *dialog = form.SaveDialog1();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->objectName(), QStringLiteral("SaveDialog1"));
+    QCOMPARE(form.SaveDialog1(), dialog);
+    QCOMPARE(form.findChildren<QFileDialog *>().size(), 1);
+}
+
 void TForm1Test::saveDialogKeepsATypedNameAsIs()
 {
     // The real dialog: the first time it offers fractal.bmp; a name typed
@@ -790,11 +870,22 @@ void TForm1Test::saveDialogKeepsATypedNameAsIs()
     QTimer::singleShot(0, &form, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        QCOMPARE(dialog, form.SaveDialog1);
+        // A failed check must not leave the dialog waiting.
+        const auto close = qScopeGuard([dialog] {
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QCOMPARE(dialog, form.SaveDialog1());
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
         offered = name->text();
         filter = dialog->nameFilters().join(QLatin1Char(';'));
+        // The file-type box shows the filter's name alone.
+        QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        QCOMPARE(types->count(), 1);
+        QCOMPARE(types->currentText(), QString::fromUtf8("ビットマップ"));
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
         QVERIFY(dialog->defaultSuffix().isEmpty());
@@ -808,6 +899,46 @@ void TForm1Test::saveDialogKeepsATypedNameAsIs()
     QCOMPARE(filter, QString::fromUtf8("ビットマップ (*.bmp)"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"test"});
     QCOMPARE(QFileInfo(dir.filePath("test")).size(), 120054);
+}
+
+void TForm1Test::saveDialogReportsANameTooLong()
+{
+    // A name over the folder's 255-character limit: the dialog would grey
+    // Save and ignore Return; saving it gives the creation error instead.
+    QTemporaryDir dir;
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TForm1 form;
+    QStringList reported;
+    form.reportError = [&](const QString &m) { reported << m; };
+    form.show();
+    form.CheckBox2->click();
+    form.Button1->click();
+
+    const QString name(300, u'a');
+    bool saveEnabled = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        const auto close = qScopeGuard([dialog] {
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+        saveEnabled = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)
+                          ->isEnabled();
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    form.Button10->click();
+    QDir::setCurrent(oldCurrent);
+
+    QVERIFY(saveEnabled);
+    QCOMPARE(reported, QStringList{QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません")
+                                       .arg(QDir(dir.path()).filePath(name))});
+    QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 void TForm1Test::saveErrorsAreReported()

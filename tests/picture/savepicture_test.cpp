@@ -38,6 +38,7 @@ class SavePictureTest : public QObject
 
 private slots:
     void replacesExistingFile();
+    void longestNameIsSaved();
     void cannotCreate_data();
     void cannotCreate();
 };
@@ -62,6 +63,29 @@ void SavePictureTest::replacesExistingFile()
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("test")});
 }
 
+void SavePictureTest::longestNameIsSaved()
+{
+    // A file name may have 255 bytes; the temporary file's suffix would take
+    // it over the limit, but the name itself is fine: 251 + ".bmp".
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = QString(251, u'a') + QStringLiteral(".bmp");
+    QCOMPARE(QFile::encodeName(name).size(), 255);
+    const QImage image = picture(qRgb(10, 20, 30));
+
+    try {
+        savePicture(image, dir.filePath(name));
+        savePicture(image, dir.filePath(name));  // and again over the first
+    } catch (const SaveError &error) {
+        QFAIL(error.what());
+    }
+
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), encodedBmp(image));
+    QCOMPARE(entries(dir.path()), QStringList{name});
+}
+
 void SavePictureTest::cannotCreate_data()
 {
     QTest::addColumn<QString>("name");
@@ -69,6 +93,13 @@ void SavePictureTest::cannotCreate_data()
 
     QTest::newRow("no such folder") << QStringLiteral("missing/picture.bmp") << false;
     QTest::newRow("a folder of that name") << QStringLiteral("picture.bmp") << true;
+    // 252 + ".bmp" = 256 bytes, one over the limit.
+    QTest::newRow("256 ASCII characters")
+        << QString(252, u'a') + QStringLiteral(".bmp") << false;
+    // 90 kanji of 3 bytes each in UTF-8: 270 bytes, in only 90 characters.
+    QTest::newRow("90 kanji") << QString(90, QChar(0x7D75)) << false;
+    QTest::newRow("too long, in a missing folder")
+        << QStringLiteral("missing/") + QString(300, u'b') << false;
 }
 
 void SavePictureTest::cannotCreate()
