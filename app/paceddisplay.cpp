@@ -4,7 +4,7 @@
 #include "keyboard.h"
 #include "paintbox.h"
 #include "screencolor.h"
-#include "vectorstate.h"
+#include "kernelvariant.h"
 
 #include <QProgressBar>
 #include <QPushButton>

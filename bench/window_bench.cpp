@@ -5,7 +5,7 @@
 #include "interfacelook.h"
 #include "render.h"
 #include "tform1.h"
-#include "vectorstate.h"
+#include "kernelvariant.h"
 
 #include <QApplication>
 #include <QCheckBox>
