@@ -1,5 +1,6 @@
 // Time of whole renders of each variant against a target that only stores
 // pixels, so the figure is the engine's own cost.
+#include "pixelsink.h"
 #include "render.h"
 
 #include <benchmark/benchmark.h>
@@ -9,22 +10,6 @@
 #include <vector>
 
 namespace {
-
-class PixelSink : public RenderTarget {
-public:
-    void setPaintBoxPixel(int x, int y, TColor c) override { paint[y * 200 + x] = c; }
-    void setKeptPixel(int x, int y, TColor c) override { kept[y * 200 + x] = c; }
-    void setKeptPictureVisible(bool) override {}
-    void setDrawEnabled(bool) override {}
-    void setSaveEnabled(bool) override {}
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int p) override { position = p; }
-    int progressPosition() const override { return position; }
-
-    std::vector<TColor> paint = std::vector<TColor>(200 * 200);
-    std::vector<TColor> kept = std::vector<TColor>(200 * 200);
-    int position = 0;
-};
 
 void renderVariant(benchmark::State &state, RenderMode mode, bool detailed)
 {

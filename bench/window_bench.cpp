@@ -2,6 +2,7 @@
 // and progress-bar work a user waits for, each click timed until its last
 // column has reached the display. Runs on Qt's offscreen platform unless a
 // display is chosen with QT_QPA_PLATFORM (xcb with a DISPLAY for an X server).
+#include "pixelsink.h"
 #include "interfacelook.h"
 #include "render.h"
 #include "tform1.h"
@@ -23,23 +24,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Stores pixels and nothing else, so a render into it costs the engine alone.
-class PixelSink : public RenderTarget {
-public:
-    void setPaintBoxPixel(int x, int y, TColor c) override { paint[y * 200 + x] = c; }
-    void setKeptPixel(int x, int y, TColor c) override { kept[y * 200 + x] = c; }
-    void setKeptPictureVisible(bool) override {}
-    void setDrawEnabled(bool) override {}
-    void setSaveEnabled(bool) override {}
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int p) override { position = p; }
-    int progressPosition() const override { return position; }
-
-    std::vector<TColor> paint = std::vector<TColor>(200 * 200);
-    std::vector<TColor> kept = std::vector<TColor>(200 * 200);
-    int position = 0;
-};
 
 void setUpForm(TForm1 &form, int mode, bool detailed, bool keep)
 {
