@@ -2,11 +2,11 @@
 // and progress-bar work a user waits for, each click timed until its last
 // column has reached the display. Runs on Qt's offscreen platform unless a
 // display is chosen with QT_QPA_PLATFORM (xcb with a DISPLAY for an X server).
-#include "pixelsink.h"
 #include "interfacelook.h"
+#include "kernelvariant.h"
+#include "pixelsink.h"
 #include "render.h"
 #include "tform1.h"
-#include "kernelvariant.h"
 
 #include <QApplication>
 #include <QCheckBox>
