@@ -78,10 +78,7 @@ void ColumnFrame::computeQuadratic(double a, double cr, ComputedColumn &out) con
     // Some sample overflowed: the plain loop finds which one, and raises its error.
     try {
         for (int r = 0; r < usableRows_; ++r) {
-            const double row = rowValues_[r];
-            out.counts[r] = column.rowsAreStartIm
-                ? quadraticEscapeCount(column.re, row, column.cr, column.ci, column.limit)
-                : quadraticEscapeCount(0.0, 0.0, column.cr, row, column.limit);
+            out.counts[r] = plainSampleCount(column, r);
             out.samples = r + 1;
         }
     } catch (...) {

@@ -1,6 +1,5 @@
 #include "kernelvariant.h"
 
-#include "escape.h"
 #include "quadratickernel.h"
 
 #if defined(__x86_64__)
@@ -34,12 +33,8 @@ __attribute__((target("avx"))) void zeroUpperHalves() { _mm256_zeroupper(); }
 bool plainColumnCounts(const QuadraticColumn &column, std::int32_t *counts)
 {
     try {
-        for (int s = 0; s < column.count; ++s) {
-            const double row = column.rows[s];
-            counts[s] = column.rowsAreStartIm
-                ? quadraticEscapeCount(column.re, row, column.cr, column.ci, column.limit)
-                : quadraticEscapeCount(column.re, column.im, column.cr, row, column.limit);
-        }
+        for (int s = 0; s < column.count; ++s)
+            counts[s] = plainSampleCount(column, s);
     } catch (const FloatingPointError &) {
         return false;
     }

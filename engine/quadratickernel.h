@@ -1,5 +1,6 @@
 #pragma once
 
+#include "escape.h"
 #include "kernelvariant.h"
 
 #include <cstdint>
@@ -25,6 +26,15 @@ struct QuadraticColumn {
 // AVX2 asked of a CPU without it runs SSE2.
 bool quadraticColumnCounts(KernelVariant variant, const QuadraticColumn &column,
                            std::int32_t *counts);
+
+// Sample s of the column by the plain loop; raises its floating-point error.
+inline std::int32_t plainSampleCount(const QuadraticColumn &column, int s)
+{
+    const double row = column.rows[s];
+    return column.rowsAreStartIm
+        ? quadraticEscapeCount(column.re, row, column.cr, column.ci, column.limit)
+        : quadraticEscapeCount(column.re, column.im, column.cr, row, column.limit);
+}
 
 #if defined(__x86_64__)
 // The kernels themselves; quadraticColumnCountsAvx2 only on CPUs with AVX2.
