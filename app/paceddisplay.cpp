@@ -1,10 +1,10 @@
 #include "paceddisplay.h"
 
+#include "kernelvariant.h"
 #include "keptimage.h"
 #include "keyboard.h"
 #include "paintbox.h"
 #include "screencolor.h"
-#include "kernelvariant.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,9 +15,6 @@ PacedDisplay::PacedDisplay(const Controls &controls)
     : c_(controls),
       clock_([] { return std::chrono::steady_clock::now().time_since_epoch(); })
 {
-    // A system colour depends on the low byte alone.
-    for (unsigned i = 0; i < systemColors_.size(); ++i)
-        systemColors_[i] = screenColor(static_cast<TColor>(0x80000000u | i)) | 0xFF000000u;
 }
 
 void PacedDisplay::setPaintBoxPixel(int x, int y, TColor color)
@@ -27,7 +24,7 @@ void PacedDisplay::setPaintBoxPixel(int x, int y, TColor color)
         paintBits_ = reinterpret_cast<QRgb *>(image.bits());
         paintStride_ = image.bytesPerLine() / qsizetype(sizeof(QRgb));
     }
-    paintBits_[y * paintStride_ + x] = screenPixel(color);
+    paintBits_[y * paintStride_ + x] = screenColor(color);
     paintChanged_.add(x, y);
 }
 
@@ -45,7 +42,7 @@ void PacedDisplay::setKeptPixel(int x, int y, TColor color)
         keptStride_ = image.bytesPerLine();
     }
     // 24-bit red, green, blue in memory order.
-    const QRgb rgb = screenPixel(color);
+    const QRgb rgb = screenColor(color);
     uchar *p = keptBits_ + y * keptStride_ + 3 * x;
     p[0] = uchar(qRed(rgb));
     p[1] = uchar(qGreen(rgb));

@@ -5,7 +5,6 @@
 #include <QRect>
 #include <QRgb>
 
-#include <array>
 #include <chrono>
 #include <climits>
 #include <functional>
@@ -66,14 +65,6 @@ private:
         QRect rect() const { return QRect(QPoint(left, top), QPoint(right, bottom)); }
     };
 
-    QRgb screenPixel(TColor color) const
-    {
-        if (color < 0)
-            return systemColors_[static_cast<unsigned>(color) & 0xFF];
-        // Red in the low byte of a TColor, in the third of a QRgb.
-        const auto v = static_cast<quint32>(color);
-        return 0xFF000000u | (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
-    }
     // Anything that may run other code (a signal, a paint) can copy an
     // image, so its pixel address is looked up again after it.
     void forgetPixelAddresses() { paintBits_ = nullptr; keptBits_ = nullptr; }
@@ -81,7 +72,6 @@ private:
 
     Controls c_;
     Clock clock_;
-    std::array<QRgb, 256> systemColors_;
     bool rendering_ = false;
     std::chrono::nanoseconds lastFrame_{};
 

@@ -36,12 +36,7 @@ constexpr std::array<QRgb, 31> kSystemColors = [] {
 
 } // namespace
 
-QRgb screenColor(TColor color)
+QRgb systemColor(unsigned index)
 {
-    const auto bits = static_cast<quint32>(color);
-    if (color < 0) {
-        const unsigned index = bits & 0xFF;
-        return index < kSystemColors.size() ? kSystemColors[index] : qRgb(0, 0, 0);
-    }
-    return qRgb(bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF);
+    return index < kSystemColors.size() ? kSystemColors[index] : qRgb(0, 0, 0);
 }
