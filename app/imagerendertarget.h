@@ -4,8 +4,6 @@
 
 #include <QImage>
 
-#include <atomic>
-
 // A render without a window: the kept picture is a square image of its own,
 // white until drawn, and the window's other parts are not there.
 class ImageRenderTarget : public RenderTarget {
@@ -16,8 +14,7 @@ public:
     const QImage &picture() const { return picture_; }
 
     void setPaintBoxPixel(int, int, TColor) override {}
-    // Writes straight into the image's bytes: distinct pixels may be set
-    // from several threads at once.
+    // Writes straight into the image's bytes.
     void setKeptPixel(int x, int y, TColor color) override;
     void setKeptPictureVisible(bool) override {}
     void setDrawEnabled(bool) override {}
@@ -30,5 +27,5 @@ private:
     QImage picture_;
     uchar *bits_ = nullptr;
     qsizetype bytesPerLine_ = 0;
-    std::atomic<int> position_ = 0;
+    int position_ = 0;
 };
