@@ -5,6 +5,8 @@
 // DEDAREZAVA_EXIT_WHEN), and its peak memory is the kernel's maximum
 // resident set. The counters are medians over all iterations, and ratios of
 // the two. Uses the display the environment names, offscreen if none.
+#include "median.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -56,44 +58,35 @@ Run runToExit(const char *program, const char *exitWhen)
     return {elapsed.count(), usage.ru_maxrss / 1024.0};  // kilobytes
 }
 
-double median(std::vector<double> v)
+// Starts the program (leaving once `when`) and the bare window (once shown)
+// alternately; the counters are the medians of one figure of their runs.
+void programAgainstBare(benchmark::State &state, const char *when, double Run::*figure,
+                        const std::string &unit)
 {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    std::vector<double> program, bare;
+    for (auto _ : state) {
+        const Run p = runToExit(DEDAREZAVA_PROGRAM, when);
+        const Run b = runToExit(BARE_WINDOW_PROGRAM, "shown");
+        program.push_back(p.*figure);
+        bare.push_back(b.*figure);
+        state.SetIterationTime(p.milliseconds / 1000);
+    }
+    state.counters["program_" + unit] = median(program);
+    state.counters["bare_" + unit] = median(bare);
+    state.counters["ratio"] = median(program) / median(bare);
 }
 
 // The program's window against the bare one, both up to their first paint.
 void startUp(benchmark::State &state)
 {
-    std::vector<double> program, bare;
-    for (auto _ : state) {
-        const Run p = runToExit(DEDAREZAVA_PROGRAM, "shown");
-        const Run b = runToExit(BARE_WINDOW_PROGRAM, "shown");
-        program.push_back(p.milliseconds);
-        bare.push_back(b.milliseconds);
-        state.SetIterationTime(p.milliseconds / 1000);
-    }
-    state.counters["program_ms"] = median(program);
-    state.counters["bare_ms"] = median(bare);
-    state.counters["ratio"] = median(program) / median(bare);
+    programAgainstBare(state, "shown", &Run::milliseconds, "ms");
 }
 
 // Peak memory of the program after a detailed render with the keep switch
 // on against the bare window's once it is shown.
 void peakMemory(benchmark::State &state)
 {
-    std::vector<double> program, bare;
-    for (auto _ : state) {
-        const Run p = runToExit(DEDAREZAVA_PROGRAM, "drawn");
-        const Run b = runToExit(BARE_WINDOW_PROGRAM, "shown");
-        program.push_back(p.peakMegabytes);
-        bare.push_back(b.peakMegabytes);
-        state.SetIterationTime(p.milliseconds / 1000);
-    }
-    state.counters["program_MB"] = median(program);
-    state.counters["bare_MB"] = median(bare);
-    state.counters["ratio"] = median(program) / median(bare);
+    programAgainstBare(state, "drawn", &Run::peakMegabytes, "MB");
 }
 
 } // namespace

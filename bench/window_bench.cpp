@@ -4,6 +4,7 @@
 // display is chosen with QT_QPA_PLATFORM (xcb with a DISPLAY for an X server).
 #include "interfacelook.h"
 #include "kernelvariant.h"
+#include "median.h"
 #include "pixelsink.h"
 #include "render.h"
 #include "tform1.h"
@@ -54,13 +55,6 @@ void drawClick(benchmark::State &state, int mode, bool detailed)
     setUpForm(form, mode, detailed, true);
     for (auto _ : state)
         clickAndWaitForTheScreen(form);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 double millisecondsSince(Clock::time_point start)
