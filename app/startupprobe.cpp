@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -42,12 +43,17 @@ private:
 // Without tearing anything down: what is measured ends here.
 [[noreturn]] void leave() { std::_Exit(0); }
 
+void whenFirstShown(QWidget &window, std::function<void()> then)
+{
+    window.winId();  // creates the native window to watch
+    new OnFirstExpose(window.windowHandle(), std::move(then));
+}
+
 } // namespace
 
 void exitWhenShown(QWidget &window)
 {
-    window.winId();  // creates the native window to watch
-    new OnFirstExpose(window.windowHandle(), leave);
+    whenFirstShown(window, leave);
 }
 
 void armStartupProbe(TForm1 &form)
@@ -56,8 +62,7 @@ void armStartupProbe(TForm1 &form)
     if (when == "shown") {
         exitWhenShown(form);
     } else if (when == "drawn") {
-        form.winId();
-        new OnFirstExpose(form.windowHandle(), [&form] {
+        whenFirstShown(form, [&form] {
             form.CheckBox1->setChecked(true);
             form.CheckBox2->setChecked(true);
             form.Button1->click();
