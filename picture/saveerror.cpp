@@ -2,17 +2,17 @@
 
 #include <QString>
 
-SaveError::SaveError(const QString &message)
-    : std::runtime_error(message.toStdString())
+SaveError::SaveError(const QString &message, int systemError)
+    : std::runtime_error(message.toStdString()), systemError_(systemError)
 {
 }
 
-SaveError SaveError::cannotCreate(const QString &path)
+SaveError SaveError::cannotCreate(const QString &path, int systemError)
 {
-    return SaveError(QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(path));
+    return SaveError(QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(path), systemError);
 }
 
-SaveError SaveError::writeFailed()
+SaveError SaveError::writeFailed(int systemError)
 {
-    return SaveError(QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ"));
+    return SaveError(QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ"), systemError);
 }

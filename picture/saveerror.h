@@ -8,9 +8,14 @@ class QString;
 class SaveError : public std::runtime_error
 {
 public:
-    static SaveError cannotCreate(const QString &path);
-    static SaveError writeFailed();
+    // systemError: the errno that caused it, 0 where none is known.
+    static SaveError cannotCreate(const QString &path, int systemError = 0);
+    static SaveError writeFailed(int systemError = 0);
+
+    int systemError() const { return systemError_; }
 
 private:
-    explicit SaveError(const QString &message);
+    SaveError(const QString &message, int systemError);
+
+    int systemError_ = 0;
 };

@@ -1,6 +1,5 @@
 #include "savepicture.h"
 
-#include "bmpwriter.h"
 #include "saveerror.h"
 
 #include <QFile>
@@ -31,7 +30,7 @@ bool replaceRefused(const QString &path)
 }
 
 // Writing in place: a failure part-way leaves what was written.
-void saveInPlace(const QImage &picture, const QString &path)
+void saveInPlace(const QImage &picture, const QString &path, PictureFormat format)
 {
     QFile file(path);
     // An existing file is opened without O_CREAT, which a hardened kernel
@@ -41,7 +40,7 @@ void saveInPlace(const QImage &picture, const QString &path)
         mode |= QIODevice::ExistingOnly;
     if (!file.open(mode))
         throw SaveError::cannotCreate(path);
-    if (!writeBmp(picture, file) || !file.flush())
+    if (!writePicture(picture, file, format) || !file.flush())
         throw SaveError::writeFailed();
     file.close();
     if (file.error() != QFileDevice::NoError)
@@ -52,8 +51,14 @@ void saveInPlace(const QImage &picture, const QString &path)
 
 void savePicture(const QImage &picture, const QString &path)
 {
+    savePicture(picture, QFile::encodeName(path));
+}
+
+void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFormat format)
+{
+    const QString path = QFile::decodeName(nativePath);
     if (replaceRefused(path)) {
-        saveInPlace(picture, path);
+        saveInPlace(picture, path, format);
         return;
     }
 
@@ -66,13 +71,13 @@ void savePicture(const QImage &picture, const QString &path)
         // A name that fits the file system may still be too long once the
         // temporary file's suffix is added; writing in place settles whether
         // the name itself can be created.
-        saveInPlace(picture, path);
+        saveInPlace(picture, path, format);
         return;
     }
 
     // Without commit() the target stays untouched; commit() after
     // cancelWriting() deletes the temporary file instead of renaming it.
-    if (!writeBmp(picture, file)) {
+    if (!writePicture(picture, file, format)) {
         file.cancelWriting();
         file.commit();
         throw SaveError::writeFailed();
@@ -85,6 +90,6 @@ void savePicture(const QImage &picture, const QString &path)
         // longer temporary name to replace a file whose name is near the
         // limit). The target is untouched; writing in place settles whether
         // the name itself is the problem.
-        saveInPlace(picture, path);
+        saveInPlace(picture, path, format);
     }
 }
