@@ -56,6 +56,12 @@ the one the window shows; no file is written); 2 a bad argument, or FILE
 cannot be written.
 )";
 
+// After the version line, as GNU programs print it; the holder is LICENSE's.
+const char kVersionTail[] = R"(Copyright (C) 2026 Dedarezava
+License MIT: the MIT License, whose full text comes with the program.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.)";
+
 void printLine(std::FILE *stream, const QString &line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stream);
@@ -193,7 +199,8 @@ std::optional<int> runCommandLine(int argc, char *argv[])
             return kDone;
         }
         if (parser.isSet(version)) {
-            printLine(stdout, QStringLiteral("dedarezava " DEDAREZAVA_VERSION));
+            printLine(stdout, QStringLiteral("dedarezava " DEDAREZAVA_VERSION "\n")
+                                  + QString::fromUtf8(kVersionTail));
             return kDone;
         }
         if (!parser.positionalArguments().isEmpty())

@@ -5,6 +5,17 @@ include(GNUInstallDirs)
 set(DEDAREZAVA_APP_ID org.dedarezava.Dedarezava)
 
 install(TARGETS dedarezava RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package's) also drops the compilers' version notes,
+# as Debian's own packages do; they serve no one at run time.
+string(CONFIGURE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(
+        COMMAND "@CMAKE_STRIP@" --remove-section=.comment
+                "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@/dedarezava"
+        COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+]] strip_comment @ONLY)
+install(CODE "${strip_comment}")
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/${DEDAREZAVA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/${DEDAREZAVA_APP_ID}.metainfo.xml
@@ -14,12 +25,14 @@ foreach(size IN LISTS DEDAREZAVA_ICON_SIZES)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME dedarezava.png)
 endforeach()
-install(FILES ${DEDAREZAVA_COPYRIGHT_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dedarezava)
+install(FILES ${DEDAREZAVA_COPYRIGHT_FILE} ${DEDAREZAVA_CHANGELOG_FILE}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dedarezava)
+install(FILES ${DEDAREZAVA_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dedarezava)
 set(CPACK_PACKAGE_VENDOR Dedarezava)
-set(CPACK_PACKAGE_CONTACT Dedarezava)
+set(CPACK_PACKAGE_CONTACT ${DEDAREZAVA_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for escape-time fractals")
 set(CPACK_PACKAGE_DESCRIPTION [[A small desktop viewer for the Mandelbrot set, filled Julia sets of
 z^2 + c and the parameter plane of the exponential map, with a Japanese

@@ -230,7 +230,15 @@ void CommandLineTest::helpNamesEveryOption()
     }
     const Run version = runProgram({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
-    QCOMPARE(version.out, QByteArray("dedarezava " DEDAREZAVA_VERSION "\n"));
+    // GNU's layout: name and version, then the holder and year of LICENSE
+    // ("Copyright (c) 2026 Dedarezava"), the licence and the warranty.
+    QCOMPARE(version.out, QByteArray("dedarezava " DEDAREZAVA_VERSION "\n"
+                                     "Copyright (C) 2026 Dedarezava\n"
+                                     "License MIT: the MIT License, whose full text comes with "
+                                     "the program.\n"
+                                     "This is free software: you are free to change and "
+                                     "redistribute it.\n"
+                                     "There is NO WARRANTY, to the extent permitted by law.\n"));
     QVERIFY(version.err.isEmpty());
 }
 

@@ -22,11 +22,13 @@ grep -q 'License: MIT' "$usr/share/doc/dedarezava/copyright" || fail "copyright 
 # Nothing but the program and its desktop files: no test or tool binaries.
 expected="bin/dedarezava
 share/applications/$id.desktop
+share/doc/dedarezava/changelog.gz
 share/doc/dedarezava/copyright
 share/icons/hicolor/128x128/apps/dedarezava.png
 share/icons/hicolor/256x256/apps/dedarezava.png
 share/icons/hicolor/32x32/apps/dedarezava.png
 share/icons/hicolor/64x64/apps/dedarezava.png
+share/man/man1/dedarezava.1.gz
 share/metainfo/$id.metainfo.xml"
 actual=$(cd "$usr" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$(LC_ALL=C sort <<<"$expected")" ] || fail "installed files differ:
@@ -67,6 +69,6 @@ for size in 32 64 128 256; do
 done
 
 # The installed program runs from the staging folder.
-[ "$("$usr/bin/dedarezava" --version)" = "dedarezava $(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo")" ] \
+[ "$("$usr/bin/dedarezava" --version | sed -n 1p)" = "dedarezava $(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo")" ] \
     || fail "--version does not match the metainfo release"
 echo "install test passed"
