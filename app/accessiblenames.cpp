@@ -6,13 +6,16 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
 namespace {
 
-// A plain QWidget reads as a filler; these are a window and two pictures.
+// A plain QWidget reads as a filler and a QFrame as a frame, which a screen
+// reader takes for a window of its own; these are a window, two pictures,
+// groups of controls and a separator line.
 QAccessibleInterface *ownRole(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -22,6 +25,13 @@ QAccessibleInterface *ownRole(const QString &className, QObject *object)
         return new QAccessibleWidget(widget, QAccessible::Window);
     if (className == QLatin1String("PaintBox") || className == QLatin1String("KeptImage"))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
+    if (className == QLatin1String("QFrame")) {
+        const QFrame::Shape shape = static_cast<QFrame *>(widget)->frameShape();
+        if (shape == QFrame::HLine || shape == QFrame::VLine)
+            return new QAccessibleWidget(widget, QAccessible::Separator);
+        if (shape == QFrame::Panel)
+            return new QAccessibleWidget(widget, QAccessible::Grouping);
+    }
     return nullptr;
 }
 
@@ -55,6 +65,12 @@ void nameControlsForAssistiveTechnology(const AccessibleControls &controls)
     controls.paintBox->setAccessibleDescription(nothingYet);
     controls.keptImage->setAccessibleDescription(nothingYet);
     controls.progressBar->setAccessibleName(QString::fromUtf8("描画の進行状況"));
+
+    // The panels have no caption on the screen; a reader says a group's
+    // name as the focus moves into it.
+    controls.viewPanel->setAccessibleName(QString::fromUtf8("表示範囲と描画"));
+    controls.settingsPanel->setAccessibleName(QString::fromUtf8("保存・描画の種類・色"));
+    controls.limitPanel->setAccessibleName(QString::fromUtf8("再帰数の設定"));
 }
 
 void describePicture(QWidget &paintBox, QWidget &keptImage, const ViewParameters &params,

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -16,11 +17,16 @@ struct AccessibleControls {
     QWidget *paintBox;
     QWidget *keptImage;
     QWidget *progressBar;
+    // The panels that group the controls.
+    QFrame *viewPanel;      // the view, its commands and Draw
+    QFrame *settingsPanel;  // saving, the switches, the mode and the colour
+    QFrame *limitPanel;     // the iteration limit
 };
 
 // Names and roles for assistive technology (AT-SPI on Linux): the window is
 // a frame named by its caption, each edit box is named by the label in front
-// of it, and the two pictures and the progress bar have names of their own.
+// of it, the two pictures and the progress bar have names of their own, the
+// panels are named groups and a frame drawn as a line is a separator.
 void nameControlsForAssistiveTechnology(const AccessibleControls &controls);
 
 // Tells a screen reader what the picture shows: the mode and view of the

@@ -71,7 +71,7 @@ TForm1::TForm1(QWidget *parent)
           {label("Label3"), Edit3},
           {label("Label4"), Edit4},
           {label("Label5"), Edit5}}},
-        PaintBox1, Image1, ProgressBar1});
+        PaintBox1, Image1, ProgressBar1, Panel1, Panel2, Panel3});
     display_ = std::make_unique<PacedDisplay>(PacedDisplay::Controls{
         PaintBox1, Image1, ProgressBar1, Button1, Button10, keyboard_});
     connectHandlers();
