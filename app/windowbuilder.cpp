@@ -17,11 +17,11 @@
 
 namespace {
 
-QWidget *createControl(const ControlSpec &spec, QWidget *parent)
+QWidget *createControl(const ControlSpec &row, QWidget *parent)
 {
-    const QString text = spec.text ? QString::fromUtf8(spec.text) : QString();
+    const QString text = row.text ? QString::fromUtf8(row.text) : QString();
     QWidget *w = nullptr;
-    switch (spec.kind) {
+    switch (row.kind) {
     case ControlClass::Image:
         w = new KeptImage(parent);
         break;
@@ -73,17 +73,17 @@ QWidget *createControl(const ControlSpec &spec, QWidget *parent)
         break;
     }
     }
-    w->setObjectName(QString::fromUtf8(spec.name));
-    w->setGeometry(spec.left, spec.top, spec.width, spec.height);
-    if (spec.kind == ControlClass::Edit && !spec.tabStop)
+    w->setObjectName(QString::fromUtf8(row.name));
+    w->setGeometry(row.left, row.top, row.width, row.height);
+    if (row.kind == ControlClass::Edit && !row.tabStop)
         w->setFocusPolicy(Qt::ClickFocus);
-    if (spec.kind == ControlClass::ProgressBar || spec.kind == ControlClass::Panel)
+    if (row.kind == ControlClass::ProgressBar || row.kind == ControlClass::Panel)
         w->setFocusPolicy(Qt::NoFocus);
-    if (spec.kind == ControlClass::Label) {
+    if (row.kind == ControlClass::Label) {
         // Labels grow to their caption, so no glyph is cut in this font.
         const QFontMetrics metrics = w->fontMetrics();
-        w->resize(std::max(spec.width, metrics.horizontalAdvance(text)),
-                  std::max(spec.height, metrics.height()));
+        w->resize(std::max(row.width, metrics.horizontalAdvance(text)),
+                  std::max(row.height, metrics.height()));
     }
     return w;
 }
@@ -91,17 +91,17 @@ QWidget *createControl(const ControlSpec &spec, QWidget *parent)
 QList<QWidget *> tabOrdered(const QHash<QString, QWidget *> &byName, const QString &parent)
 {
     QList<const ControlSpec *> children;
-    for (const ControlSpec &spec : form1Controls())
-        if (QString::fromUtf8(spec.parent) == parent && spec.tabOrder >= 0)
-            children.append(&spec);
+    for (const ControlSpec &row : form1Controls())
+        if (QString::fromUtf8(row.parent) == parent && row.tabOrder >= 0)
+            children.append(&row);
     std::sort(children.begin(), children.end(),
               [](const ControlSpec *a, const ControlSpec *b) { return a->tabOrder < b->tabOrder; });
     QList<QWidget *> ordered;
-    for (const ControlSpec *spec : children) {
-        if (spec->kind == ControlClass::Panel)
-            ordered += tabOrdered(byName, QString::fromUtf8(spec->name));
+    for (const ControlSpec *row : children) {
+        if (row->kind == ControlClass::Panel)
+            ordered += tabOrdered(byName, QString::fromUtf8(row->name));
         else
-            ordered.append(byName.value(QString::fromUtf8(spec->name)));
+            ordered.append(byName.value(QString::fromUtf8(row->name)));
     }
     return ordered;
 }
@@ -117,8 +117,8 @@ BuiltWindow buildForm1(QWidget &window)
 
     BuiltWindow built;
     built.byName.insert(QStringLiteral("Form1"), &window);
-    for (const ControlSpec &spec : form1Controls()) {
-        QWidget *control = createControl(spec, built.byName.value(QString::fromUtf8(spec.parent)));
+    for (const ControlSpec &row : form1Controls()) {
+        QWidget *control = createControl(row, built.byName.value(QString::fromUtf8(row.parent)));
         built.byName.insert(control->objectName(), control);
     }
     built.tabOrder = tabOrdered(built.byName, QStringLiteral("Form1"));

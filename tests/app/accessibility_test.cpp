@@ -123,12 +123,12 @@ void AccessibilityTest::treeKeepsTheControlsInTheirPanels()
 {
     TForm1 form;
     QHash<QString, QStringList> read;
-    for (const ControlSpec &spec : form1Controls()) {
-        const QString name = QString::fromUtf8(spec.name);
+    for (const ControlSpec &row : form1Controls()) {
+        const QString name = QString::fromUtf8(row.name);
         QAccessibleInterface *iface = accessible(form, name);
-        QVERIFY2(iface && iface->parent(), spec.name);
-        QCOMPARE(iface->parent()->object()->objectName(), QString::fromUtf8(spec.parent));
-        QStringList &siblings = read[QString::fromUtf8(spec.parent)];
+        QVERIFY2(iface && iface->parent(), row.name);
+        QCOMPARE(iface->parent()->object()->objectName(), QString::fromUtf8(row.parent));
+        QStringList &siblings = read[QString::fromUtf8(row.parent)];
         QCOMPARE(iface->parent()->indexOfChild(iface), int(siblings.size()));
         siblings.append(name);
     }
