@@ -1,22 +1,21 @@
 #include "accessiblenames.h"
 
-#include "keptimage.h"
 #include "numbertext.h"
-#include "paintbox.h"
 #include "render.h"
-#include "tform1.h"
+#include "viewparameters.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
-
-#include <utility>
+#include <QWidget>
 
 namespace {
 
-// A plain QWidget reads as a filler; these are a window and two pictures.
+// A plain QWidget reads as a filler and a QFrame as a frame, which a screen
+// reader takes for a window of its own; these are a window, two pictures,
+// groups of controls and a separator line.
 QAccessibleInterface *ownRole(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -26,6 +25,13 @@ QAccessibleInterface *ownRole(const QString &className, QObject *object)
         return new QAccessibleWidget(widget, QAccessible::Window);
     if (className == QLatin1String("PaintBox") || className == QLatin1String("KeptImage"))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
+    if (className == QLatin1String("QFrame")) {
+        const QFrame::Shape shape = static_cast<QFrame *>(widget)->frameShape();
+        if (shape == QFrame::HLine || shape == QFrame::VLine)
+            return new QAccessibleWidget(widget, QAccessible::Separator);
+        if (shape == QFrame::Panel)
+            return new QAccessibleWidget(widget, QAccessible::Grouping);
+    }
     return nullptr;
 }
 
@@ -44,28 +50,31 @@ QString modeName(RenderMode mode)
 
 } // namespace
 
-void nameControlsForAssistiveTechnology(TForm1 &form)
+void nameControlsForAssistiveTechnology(const AccessibleControls &controls)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(ownRole), true);
     Q_UNUSED(factoryInstalled);
 
     // A buddy gives the edit box its label's text as its name.
-    const std::pair<const char *, QLineEdit *> buddies[] = {
-        {"Label1", form.Edit1}, {"Label2", form.Edit2}, {"Label3", form.Edit3},
-        {"Label4", form.Edit4}, {"Label5", form.Edit5},
-    };
-    for (const auto &[label, edit] : buddies)
-        form.findChild<QLabel *>(QString::fromLatin1(label))->setBuddy(edit);
+    for (const auto &[label, edit] : controls.labelledEdits)
+        label->setBuddy(edit);
 
-    form.PaintBox1->setAccessibleName(QString::fromUtf8("フラクタルの画像"));
-    form.Image1->setAccessibleName(QString::fromUtf8("保存用の画像"));
+    controls.paintBox->setAccessibleName(QString::fromUtf8("フラクタルの画像"));
+    controls.keptImage->setAccessibleName(QString::fromUtf8("保存用の画像"));
     const QString nothingYet = QString::fromUtf8("まだ描画していません");
-    form.PaintBox1->setAccessibleDescription(nothingYet);
-    form.Image1->setAccessibleDescription(nothingYet);
-    form.ProgressBar1->setAccessibleName(QString::fromUtf8("描画の進行状況"));
+    controls.paintBox->setAccessibleDescription(nothingYet);
+    controls.keptImage->setAccessibleDescription(nothingYet);
+    controls.progressBar->setAccessibleName(QString::fromUtf8("描画の進行状況"));
+
+    // The panels have no caption on the screen; a reader says a group's
+    // name as the focus moves into it.
+    controls.viewPanel->setAccessibleName(QString::fromUtf8("表示範囲と描画"));
+    controls.settingsPanel->setAccessibleName(QString::fromUtf8("保存・描画の種類・色"));
+    controls.limitPanel->setAccessibleName(QString::fromUtf8("再帰数の設定"));
 }
 
-void describePicture(TForm1 &form, const ViewParameters &params, const RenderSwitches &switches)
+void describePicture(QWidget &paintBox, QWidget &keptImage, const ViewParameters &params,
+                     const RenderSwitches &switches)
 {
     const QChar separator = systemDecimalSeparator();
     const auto number = [&](double v) { return numberText(v, separator); };
@@ -80,7 +89,7 @@ void describePicture(TForm1 &form, const ViewParameters &params, const RenderSwi
                  QString::fromUtf8(switches.detailed ? "詳細描画" : "通常描画"),
                  view.arg(number(params.x), number(params.y), number(params.w)),
                  numberText(params.IterationLimit), numberText(params.ColorNumber));
-    form.PaintBox1->setAccessibleDescription(description);
+    paintBox.setAccessibleDescription(description);
     if (switches.keep)
-        form.Image1->setAccessibleDescription(description);
+        keptImage.setAccessibleDescription(description);
 }

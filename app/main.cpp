@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
         applyInterfaceLook();
         loadJapaneseQtTexts(app);
         TForm1 form;
-        armStartupProbe(form);
+        armStartupProbe(form, {form.CheckBox1, form.CheckBox2, form.Button1});
         form.show();
         app.exec();
     } catch (const std::exception &error) {

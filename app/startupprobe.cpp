@@ -1,7 +1,5 @@
 #include "startupprobe.h"
 
-#include "tform1.h"
-
 #include <QCheckBox>
 #include <QEvent>
 #include <QPushButton>
@@ -56,16 +54,16 @@ void exitWhenShown(QWidget &window)
     whenFirstShown(window, leave);
 }
 
-void armStartupProbe(TForm1 &form)
+void armStartupProbe(QWidget &window, const StartupProbeControls &controls)
 {
     const QByteArray when = qgetenv("DEDAREZAVA_EXIT_WHEN");
     if (when == "shown") {
-        exitWhenShown(form);
+        exitWhenShown(window);
     } else if (when == "drawn") {
-        whenFirstShown(form, [&form] {
-            form.CheckBox1->setChecked(true);
-            form.CheckBox2->setChecked(true);
-            form.Button1->click();
+        whenFirstShown(window, [controls] {
+            controls.detailSwitch->setChecked(true);
+            controls.keepSwitch->setChecked(true);
+            controls.drawButton->click();
             leave();
         });
     }

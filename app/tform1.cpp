@@ -12,6 +12,7 @@
 #include "savedialog.h"
 #include "savepicture.h"
 #include "screencolor.h"
+#include "windowbuilder.h"
 #include "windowdescription.h"
 
 #include <QCheckBox>
@@ -20,15 +21,12 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QIcon>
-#include <QFrame>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <algorithm>
 #include <ctime>
 #include <exception>
 #include <random>
@@ -36,97 +34,6 @@
 namespace {
 
 #include "dedarezava_icon.xpm"
-
-QWidget *createControl(const ControlSpec &spec, QWidget *parent)
-{
-    const QString text = spec.text ? QString::fromUtf8(spec.text) : QString();
-    QWidget *w = nullptr;
-    switch (spec.kind) {
-    case ControlClass::Image:
-        w = new KeptImage(parent);
-        break;
-    case ControlClass::PaintBox:
-        w = new PaintBox(parent);
-        break;
-    case ControlClass::ProgressBar: {
-        auto *bar = new QProgressBar(parent);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-        bar->setTextVisible(false);
-        w = bar;
-        break;
-    }
-    case ControlClass::Panel: {
-        auto *panel = new QFrame(parent);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        panel->setLineWidth(1);
-        panel->setBackgroundRole(QPalette::Button);
-        panel->setAutoFillBackground(true);
-        w = panel;
-        break;
-    }
-    case ControlClass::Label: {
-        auto *label = new QLabel(text, parent);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        w = label;
-        break;
-    }
-    case ControlClass::Edit:
-        w = new QLineEdit(text, parent);
-        break;
-    case ControlClass::Button: {
-        auto *button = new QPushButton(text, parent);
-        button->setAutoDefault(false);
-        w = button;
-        break;
-    }
-    case ControlClass::CheckBox:
-        w = new QCheckBox(text, parent);
-        break;
-    case ControlClass::RadioButton:
-        w = new QRadioButton(text, parent);
-        break;
-    case ControlClass::Bevel: {
-        auto *bevel = new QFrame(parent);
-        bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-        w = bevel;
-        break;
-    }
-    }
-    w->setObjectName(QString::fromUtf8(spec.name));
-    w->setGeometry(spec.left, spec.top, spec.width, spec.height);
-    if (spec.kind == ControlClass::Edit && !spec.tabStop)
-        w->setFocusPolicy(Qt::ClickFocus);
-    if (spec.kind == ControlClass::ProgressBar || spec.kind == ControlClass::Panel)
-        w->setFocusPolicy(Qt::NoFocus);
-    if (spec.kind == ControlClass::Label) {
-        // Labels grow to their caption, so no glyph is cut in this font.
-        const QFontMetrics metrics = w->fontMetrics();
-        w->resize(std::max(spec.width, metrics.horizontalAdvance(text)),
-                  std::max(spec.height, metrics.height()));
-    }
-    return w;
-}
-
-// Every control in the window's tab order: the form's own controls and
-// panels by their place, each panel's controls by theirs.
-QList<QWidget *> tabOrdered(const QHash<QString, QWidget *> &byName, const QString &parent)
-{
-    QList<const ControlSpec *> children;
-    for (const ControlSpec &spec : form1Controls())
-        if (QString::fromUtf8(spec.parent) == parent && spec.tabOrder >= 0)
-            children.append(&spec);
-    std::sort(children.begin(), children.end(),
-              [](const ControlSpec *a, const ControlSpec *b) { return a->tabOrder < b->tabOrder; });
-    QList<QWidget *> ordered;
-    for (const ControlSpec *spec : children) {
-        if (spec->kind == ControlClass::Panel)
-            ordered += tabOrdered(byName, QString::fromUtf8(spec->name));
-        else
-            ordered.append(byName.value(QString::fromUtf8(spec->name)));
-    }
-    return ordered;
-}
 
 } // namespace
 
@@ -136,10 +43,8 @@ TForm1::TForm1(QWidget *parent)
                           | Qt::WindowCloseButtonHint),
       decimalSeparator_(systemDecimalSeparator())
 {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QString::fromUtf8(kForm1Caption));
-    setFixedSize(kForm1Width, kForm1Height);
-    move(kForm1Left, kForm1Top);
+    const BuiltWindow built = buildForm1(*this);
+    takeControls(built);
     // The form has the system's window colour, taken from the same table
     // the render uses, so the margins and the empty picture agree with it;
     // the panels keep the button face.
@@ -157,8 +62,16 @@ TForm1::TForm1(QWidget *parent)
     currentTimeSeconds = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     askSaveFileName = [this](const QString &name) { return runSaveDialog(name); };
 
-    createControls();
-    nameControlsForAssistiveTechnology(*this);
+    const auto label = [&](const char *name) {
+        return qobject_cast<QLabel *>(built.byName.value(QString::fromUtf8(name)));
+    };
+    nameControlsForAssistiveTechnology(AccessibleControls{
+        {{{label("Label1"), Edit1},
+          {label("Label2"), Edit2},
+          {label("Label3"), Edit3},
+          {label("Label4"), Edit4},
+          {label("Label5"), Edit5}}},
+        PaintBox1, Image1, ProgressBar1, Panel1, Panel2, Panel3});
     display_ = std::make_unique<PacedDisplay>(PacedDisplay::Controls{
         PaintBox1, Image1, ProgressBar1, Button1, Button10, keyboard_});
     connectHandlers();
@@ -169,17 +82,11 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::createControls()
+void TForm1::takeControls(const BuiltWindow &built)
 {
-    QHash<QString, QWidget *> byName;
-    byName.insert(QStringLiteral("Form1"), this);
-    for (const ControlSpec &spec : form1Controls()) {
-        QWidget *control = createControl(spec, byName.value(QString::fromUtf8(spec.parent)));
-        byName.insert(control->objectName(), control);
-    }
-    keyboard_ = new Keyboard(this, tabOrdered(byName, QStringLiteral("Form1")));
+    keyboard_ = new Keyboard(this, built.tabOrder);
     const auto find = [&]<typename T>(T *&member, const char *name) {
-        member = qobject_cast<T *>(byName.value(QString::fromUtf8(name)));
+        member = qobject_cast<T *>(built.byName.value(QString::fromUtf8(name)));
         Q_ASSERT(member);
     };
     find(Image1, "Image1");
@@ -291,7 +198,7 @@ void TForm1::changeEvent(QEvent *event)
 void TForm1::Button1Click()
 {
     const RenderSwitches switches{selectedMode(), CheckBox1->isChecked(), CheckBox2->isChecked()};
-    describePicture(*this, params_, switches);
+    describePicture(*PaintBox1, *Image1, params_, switches);
     runRender(params_, switches, *display_);
 }
 

@@ -23,6 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class SaveDialog;
+struct BuiltWindow;
 
 // The main window. Its click handlers hold the program's logic; the controls
 // keep the names the window's description gives them.
@@ -97,7 +98,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void createControls();
+    void takeControls(const BuiltWindow &built);
     void connectHandlers();
     std::optional<QString> runSaveDialog(const QString &name);
     void runHandler(void (TForm1::*handler)());

@@ -5,9 +5,11 @@
 #include "keptimage.h"
 #include "paintbox.h"
 #include "tform1.h"
+#include "windowdescription.h"
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +36,8 @@ private slots:
     void initTestCase() { applyInterfaceLook(); }
     void rolesAndNames_data();
     void rolesAndNames();
+    void nothingInTheTreeIsNameless();
+    void treeKeepsTheControlsInTheirPanels();
     void pictureDescribesTheLatestRender();
     void progressBarKeepsItsValue();
 };
@@ -64,6 +68,13 @@ void AccessibilityTest::rolesAndNames_data()
     row("CheckBox1", QAccessible::CheckBox, "詳細描画");
     row("CheckBox2", QAccessible::CheckBox, "保存する");
     row("RadioButton3", QAccessible::RadioButton, "超越関数");
+    // The panels are named groups (AT-SPI "panel"), not frames that a reader
+    // would take for windows without a title; the bevel is a line between
+    // the mode switches and the colour number, a separator.
+    row("Panel1", QAccessible::Grouping, "表示範囲と描画");
+    row("Panel2", QAccessible::Grouping, "保存・描画の種類・色");
+    row("Panel3", QAccessible::Grouping, "再帰数の設定");
+    row("Bevel1", QAccessible::Separator, "");
 }
 
 void AccessibilityTest::rolesAndNames()
@@ -79,6 +90,48 @@ void AccessibilityTest::rolesAndNames()
     QVERIFY(iface && iface->isValid());
     QCOMPARE(iface->role(), role);
     QCOMPARE(iface->text(QAccessible::Name), name);
+}
+
+// Every object a screen reader reaches under the window says what it is: a
+// name, or the role of a separator, which needs none. No frame inside the
+// window, as only a window is one.
+void AccessibilityTest::nothingInTheTreeIsNameless()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QList<QAccessibleInterface *> pending{accessible(form, QStringLiteral("Form1"))};
+    int reached = 0;
+    while (!pending.isEmpty()) {
+        QAccessibleInterface *iface = pending.takeFirst();
+        QVERIFY(iface && iface->isValid());
+        ++reached;
+        const QString what = iface->object()->objectName();
+        QVERIFY2(iface->role() != QAccessible::Border, qPrintable(what));
+        if (iface->role() != QAccessible::Separator)
+            QVERIFY2(!iface->text(QAccessible::Name).isEmpty(), qPrintable(what));
+        for (int i = 0; i < iface->childCount(); ++i)
+            pending.append(iface->child(i));
+    }
+    // The window and the 34 controls of its description.
+    QCOMPARE(reached, 1 + int(form1Controls().size()));
+}
+
+// Each control is read inside its panel, in the order the window's
+// description lists them: top to bottom in each panel, as they are seen.
+void AccessibilityTest::treeKeepsTheControlsInTheirPanels()
+{
+    TForm1 form;
+    QHash<QString, QStringList> read;
+    for (const ControlSpec &row : form1Controls()) {
+        const QString name = QString::fromUtf8(row.name);
+        QAccessibleInterface *iface = accessible(form, name);
+        QVERIFY2(iface && iface->parent(), row.name);
+        QCOMPARE(iface->parent()->object()->objectName(), QString::fromUtf8(row.parent));
+        QStringList &siblings = read[QString::fromUtf8(row.parent)];
+        QCOMPARE(iface->parent()->indexOfChild(iface), int(siblings.size()));
+        siblings.append(name);
+    }
 }
 
 void AccessibilityTest::pictureDescribesTheLatestRender()

@@ -7,6 +7,7 @@
 #include "render.h"
 #include "screencolor.h"
 #include "tform1.h"
+#include "windowbuilder.h"
 #include "windowdescription.h"
 
 #include <QCheckBox>
@@ -103,6 +104,49 @@ QRgb shownPixel(TForm1 &form, int x, int y)
     return shot.pixel(0, 0) | 0xFF000000u;
 }
 
+// The window against the table above: its name, caption, size and place,
+// every control's class, parent, place and text, and nothing beyond them.
+void compareWithDescription(QWidget &window)
+{
+    QCOMPARE(window.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(window.windowTitle(), QString::fromUtf8("Dedarezava ver. 1.00a  by Dirararev"));
+    QCOMPARE(window.size(), QSize(425, 281));
+    QCOMPARE(window.minimumSize(), QSize(425, 281));
+    QCOMPARE(window.maximumSize(), QSize(425, 281));
+    QCOMPARE(window.pos(), QPoint(195, 104));
+
+    QSet<QString> seen;
+    for (const Expected &e : kControls) {
+        const QString name = QString::fromUtf8(e.name);
+        auto *w = window.findChild<QWidget *>(name);
+        QVERIFY2(w, e.name);
+        seen.insert(name);
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()),
+                 QString::fromLatin1(e.className));
+        QCOMPARE(w->parentWidget()->objectName(), QString::fromUtf8(e.parent));
+        if (qobject_cast<QLabel *>(w)) {
+            // A label grows to its caption should the font need it.
+            QCOMPARE(w->pos(), e.geometry.topLeft());
+            QVERIFY2(w->width() >= e.geometry.width() && w->width() <= e.geometry.width() + 4,
+                     e.name);
+            QVERIFY2(w->height() >= e.geometry.height() && w->height() <= e.geometry.height() + 2,
+                     e.name);
+        } else {
+            QCOMPARE(w->geometry(), e.geometry);
+        }
+        if (e.text)
+            QCOMPARE(textOf(w), QString::fromUtf8(e.text));
+    }
+    // Nothing beyond the table (the save dialog is a window of its own).
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (w->isWindow() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (w->parentWidget() != &window && !w->parentWidget()->objectName().startsWith(QLatin1String("Panel")))
+            continue;
+        QVERIFY2(seen.contains(w->objectName()), qPrintable(w->objectName()));
+    }
+}
+
 } // namespace
 
 class TForm1Test : public QObject {
@@ -112,6 +156,7 @@ private slots:
     void initTestCase() { applyInterfaceLook(); }
 
     void windowMatchesItsDescription();
+    void builderMakesTheDescribedWindow();
     void captionsFitInTheInterfaceFont();
 
     void handlers_data();
@@ -151,48 +196,14 @@ private slots:
 void TForm1Test::windowMatchesItsDescription()
 {
     TForm1 form;
-    QCOMPARE(form.objectName(), QStringLiteral("Form1"));
-    QCOMPARE(form.windowTitle(), QString::fromUtf8("Dedarezava ver. 1.00a  by Dirararev"));
-    QCOMPARE(form.size(), QSize(425, 281));
-    QCOMPARE(form.minimumSize(), QSize(425, 281));
-    QCOMPARE(form.maximumSize(), QSize(425, 281));
-    QCOMPARE(form.pos(), QPoint(195, 104));
+    compareWithDescription(form);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!form.windowIcon().isNull());
     QCOMPARE(form.windowIcon().availableSizes().value(0), QSize(32, 32));
-
-    QSet<QString> seen;
-    for (const Expected &e : kControls) {
-        const QString name = QString::fromUtf8(e.name);
-        auto *w = form.findChild<QWidget *>(name);
-        QVERIFY2(w, e.name);
-        seen.insert(name);
-        QCOMPARE(QString::fromLatin1(w->metaObject()->className()),
-                 QString::fromLatin1(e.className));
-        QCOMPARE(w->parentWidget()->objectName(), QString::fromUtf8(e.parent));
-        if (qobject_cast<QLabel *>(w)) {
-            // A label grows to its caption should the font need it.
-            QCOMPARE(w->pos(), e.geometry.topLeft());
-            QVERIFY2(w->width() >= e.geometry.width() && w->width() <= e.geometry.width() + 4,
-                     e.name);
-            QVERIFY2(w->height() >= e.geometry.height() && w->height() <= e.geometry.height() + 2,
-                     e.name);
-        } else {
-            QCOMPARE(w->geometry(), e.geometry);
-        }
-        if (e.text)
-            QCOMPARE(textOf(w), QString::fromUtf8(e.text));
-    }
-    // Nothing beyond the table (the save dialog is a window of its own).
-    for (QWidget *w : form.findChildren<QWidget *>()) {
-        if (w->isWindow() || w->objectName().startsWith(QLatin1String("qt_")))
-            continue;
-        if (w->parentWidget() != &form && !w->parentWidget()->objectName().startsWith(QLatin1String("Panel")))
-            continue;
-        QVERIFY2(seen.contains(w->objectName()), qPrintable(w->objectName()));
-    }
 
     // Initial states.
     QVERIFY(!form.Button10->isEnabled());
@@ -222,6 +233,36 @@ void TForm1Test::windowMatchesItsDescription()
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(QApplication::focusWidget(), form.Button1);
+}
+
+// The builder alone on a plain widget, as the startup bench's reference
+// window uses it: the described window, and the controls handed on in the
+// window's tab order.
+void TForm1Test::builderMakesTheDescribedWindow()
+{
+    QWidget window;
+    const BuiltWindow built = buildForm1(window);
+    compareWithDescription(window);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(built.byName.value(QStringLiteral("Form1")), &window);
+    QCOMPARE(built.byName.value(QStringLiteral("Bevel1")),
+             window.findChild<QWidget *>(QStringLiteral("Bevel1")));
+
+    // The form's places: Panel1 0, Panel2 1, ProgressBar1 2, Panel3 3; a
+    // panel's controls follow their own places within it. Labels and the
+    // bevel have none.
+    const QStringList expected = {
+        "Edit1", "Edit2", "Edit3", "Button2", "Button3", "Button4", "Button5",
+        "Button6", "Button7", "Button8", "Button1",
+        "Button10", "RadioButton1", "RadioButton2", "Button9", "Edit4", "CheckBox1",
+        "CheckBox2", "RadioButton3",
+        "ProgressBar1",
+        "Edit5", "Button11", "Button12"};
+    QStringList order;
+    for (const QWidget *w : built.tabOrder)
+        order << w->objectName();
+    QCOMPARE(order, expected);
 }
 
 void TForm1Test::captionsFitInTheInterfaceFont()
