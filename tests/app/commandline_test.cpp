@@ -399,7 +399,8 @@ void CommandLineTest::helpNamesEveryOption()
         QVERIFY(run.out.startsWith("Usage: dedarezava"));
         for (const char *option : {"--render FILE", "--mode MODE", "--detailed", "--x X",
                                    "--y Y", "--w W", "--limit N", "--color N", "--size N",
-                                   "--help", "--version", "mandelbrot, julia or exponential"})
+                                   "--format FMT", "--quiet", "--help", "--version",
+                                   "mandelbrot, julia or exponential", "bmp or png"})
             QVERIFY2(run.out.contains(option), option);
     }
     const ChildRun version = runProgram({QStringLiteral("--version")});
