@@ -574,10 +574,10 @@ void CommandLineTest::standardOutput_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("err");
 
-    const QString full = QStringLiteral("dedarezava: Cannot write to standard output: No space left "
-                                        "on device.\n");
-    const QString closed = QStringLiteral("dedarezava: Cannot write to standard output: Bad file "
-                                          "descriptor.\n");
+    const QString full =
+        QStringLiteral("dedarezava: Cannot write to standard output: No space left on device.\n");
+    const QString closed =
+        QStringLiteral("dedarezava: Cannot write to standard output: Bad file descriptor.\n");
     const QString terminal = QStringLiteral(
         "dedarezava: Not writing a picture to a terminal: redirect standard output or give "
         "'--render' a file name.\n");
@@ -854,8 +854,9 @@ void CommandLineTest::progressOfALongRender()
     QVERIFY(estimated);
     // At most one drawing per quarter of a second after the first, and the
     // last one for the writing: never one per column.
-    QVERIFY2(frames.size() <= 2 + run.milliseconds / 250,
-             qPrintable(QStringLiteral("%1 lines in %2 ms").arg(frames.size()).arg(run.milliseconds)));
+    const QString counted =
+        QStringLiteral("%1 lines in %2 ms").arg(frames.size()).arg(run.milliseconds);
+    QVERIFY2(frames.size() <= 2 + run.milliseconds / 250, qPrintable(counted));
 }
 
 void CommandLineTest::noProgressWhenQuietOrNotATerminal_data()

@@ -98,10 +98,11 @@ void RenderProgressTest::text_data()
     QTest::newRow("beyond the maximum")
         << 401 << 400 << 61000 << "dedarezava: 100% of the columns, 1:01 elapsed";
     // 3725 s is 1 h 2 min 5 s, and as much again is left.
-    QTest::newRow("hours")
-        << 1 << 2 << 3725000 << "dedarezava: 50% of the columns, 1:02:05 elapsed, about 1:02:05 left";
-    QTest::newRow("ten minutes") << 3 << 4 << 600000
-                                 << "dedarezava: 75% of the columns, 10:00 elapsed, about 3:20 left";
+    QTest::newRow("hours") << 1 << 2 << 3725000
+                           << "dedarezava: 50% of the columns, 1:02:05 elapsed, about 1:02:05 left";
+    // 600 s for three quarters, 200 s for the last.
+    QTest::newRow("ten minutes")
+        << 3 << 4 << 600000 << "dedarezava: 75% of the columns, 10:00 elapsed, about 3:20 left";
 }
 
 void RenderProgressTest::text()
@@ -163,7 +164,8 @@ void RenderProgressTest::shorterLineCoversTheLongerOne()
     progress.update(100, 100);
     const std::string shorter = RenderProgress::text(100, 100, 20s);
     QVERIFY(shorter.size() < longer.size());
-    QCOMPARE(pipe.take(), line(shorter) + QByteArray(qsizetype(longer.size() - shorter.size()), ' '));
+    const qsizetype covered = qsizetype(longer.size() - shorter.size());
+    QCOMPARE(pipe.take(), line(shorter) + QByteArray(covered, ' '));
 }
 
 void RenderProgressTest::erasingBlanksWhatWasShown()
