@@ -354,7 +354,7 @@ std::optional<int> runCommandLine(int argc, char *argv[])
         return exitCode;  // the window; nothing was written
     // The help into a full disk or a closed descriptor must not pass for
     // done, as with every program whose output may be redirected.
-    if (const int systemError = flushStandardOutput()) {
+    if (const int systemError = closeStandardOutput()) {
         const QByteArray line =
             "dedarezava: Cannot write to standard output" + reasonText(systemError) + ".\n";
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);

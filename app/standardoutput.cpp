@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <stdio_ext.h>
 #include <unistd.h>
 
 namespace {
@@ -59,11 +60,15 @@ int writePictureToStandardOutput(const QImage &picture, PictureFormat format)
     return device.systemError() != 0 ? device.systemError() : EIO;
 }
 
-int flushStandardOutput()
+int closeStandardOutput()
 {
+    const bool pending = __fpending(stdout) != 0;
+    // A write that failed before, while stdio passed its buffer on.
+    const bool failedBefore = std::ferror(stdout) != 0;
     errno = 0;
-    if (std::fflush(stdout) != 0)
-        return errno != 0 ? errno : EIO;
-    // An earlier write may have failed while the buffer was passed on.
-    return std::ferror(stdout) ? EIO : 0;
+    const bool closeFailed = std::fclose(stdout) != 0;
+    const int closeError = errno;
+    if (closeFailed && (pending || closeError != EBADF))
+        return closeError != 0 ? closeError : EIO;
+    return failedBefore ? EIO : 0;
 }

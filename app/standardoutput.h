@@ -14,8 +14,10 @@ bool standardOutputIsTerminal();
 // errno of the failed write (or EIO where the encoder failed on its own).
 int writePictureToStandardOutput(const QImage &picture, PictureFormat format);
 
-// Pushes out what stdio still holds for standard output. Returns 0 when all
-// of it, now and before, reached its place; else the errno of the failure
-// (EIO where it is no longer known). A full disk or a closed descriptor
-// only shows here for text that fitted into stdio's buffer.
-int flushStandardOutput();
+// Closes standard output at the end, as every program whose output may be
+// redirected must: what stdio still holds is written, and the descriptor's
+// close may report what a write did not. Returns 0 when all that was meant
+// for standard output reached it, else the errno of the failure (EIO where
+// it is no longer known). A descriptor that was closed from the start is
+// no fault when nothing was written to it.
+int closeStandardOutput();

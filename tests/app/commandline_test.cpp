@@ -688,8 +688,8 @@ void CommandLineTest::pngHoldsTheBmpPixels_data()
 
     // Colour 299 with limit 200 wraps for k >= 117 (117 * 299 * 61501 >
     // 2^31): negative colour values, shown as system colours, must come
-    // through the PNG as they do through the BMP. Size 400 gives rows whose
-    // BMP length is no multiple of 4 on neither, 1200 bytes.
+    // through the PNG as they do through the BMP. Size 402 gives BMP rows of
+    // 1206 bytes padded to 1208, padding the PNG has not.
     QTest::newRow("start-up view") << QStringList{};
     QTest::newRow("mandelbrot, wrapped colours")
         << QStringList{"--limit", "200", "--color", "299"};
