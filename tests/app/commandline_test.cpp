@@ -361,8 +361,12 @@ void CommandLineTest::arguments()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(before);
     }
-    if (err.contains(QLatin1String("given to '--render': ")) && !saveReportsSystemError())
-        QSKIP("savePicture reports no errno here; this row needs it for the reason");
+    const QString named = QStringLiteral("given to '--render'");
+    if (err.contains(named + QLatin1String(": ")) && !saveReportsSystemError()) {
+        // With no errno to tell, the line ends after the name.
+        qWarning("savePicture reports no errno: the line is checked without its reason");
+        err = err.left(err.indexOf(named) + named.size()) + QLatin1Char('.');
+    }
     const QString longName = QString(300, QLatin1Char('n')) + QStringLiteral(".bmp");
     for (QString &arg : args)
         arg.replace(QLatin1String("%FILE"), file)
