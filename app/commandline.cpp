@@ -2,9 +2,12 @@
 
 #include "floatingpointerror.h"
 #include "imagerendertarget.h"
+#include "pictureformat.h"
 #include "render.h"
+#include "renderprogress.h"
 #include "saveerror.h"
 #include "savepicture.h"
+#include "standardoutput.h"
 #include "viewparameters.h"
 
 #include <QCommandLineOption>
@@ -15,8 +18,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -31,9 +38,13 @@ const char kHelp[] = R"(Usage: dedarezava [--render FILE [options]]
 
 Without arguments, opens the window. With --render, writes the picture of
 one view as a 24-bit BMP file, the same file that Save writes in the window
-with 保存する on, and opens no window (no display is needed).
+with 保存する on, or as a PNG file of the same pixels, and opens no window
+(no display is needed).
 
-  --render FILE  write the picture to FILE, replacing any file of that name
+  --render FILE  write the picture to FILE, replacing any file of that name;
+                 - is standard output (./- is a file named -)
+  --format FMT   bmp or png; without it, png when FILE ends in .png (in any
+                 case) and bmp otherwise, also for -
   --mode MODE    mandelbrot, julia or exponential (default mandelbrot)
   --detailed     one pixel per sample instead of 2 x 2 blocks (詳細描画)
   --x X, --y Y   centre of the view; for julia the constant c = X + Yi
@@ -43,6 +54,8 @@ with 保存する on, and opens no window (no display is needed).
   --size N       side of the picture in pixels, an even number from 200 to
                  8000 (default 200, the window's picture); without
                  --detailed a multiple of 4. The same view in more samples.
+  --quiet        show no progress; it is shown only when standard error is a
+                 terminal
   -h, --help     show this help and exit
   --version      show the version and exit
 
@@ -52,8 +65,8 @@ limit 100, color 1) or, with --mode, that mode's defaults (julia -0.745,
 with '.' as the decimal separator, whatever the locale.
 
 Exit status: 0 done; 1 a floating-point error in the render (the message is
-the one the window shows; no file is written); 2 a bad argument, or FILE
-cannot be written.
+the one the window shows; no file is written); 2 a bad argument, or FILE or
+standard output cannot be written.
 )";
 
 // After the version line, as GNU programs print it; the holder is LICENSE's.
@@ -65,6 +78,20 @@ There is NO WARRANTY, to the extent permitted by law.)";
 void printLine(std::FILE *stream, const QString &line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stream);
+}
+
+// ": reason" from the system, or nothing where it gave none.
+QByteArray reasonText(int systemError)
+{
+    return systemError != 0 ? QByteArray(": ") + std::strerror(systemError) : QByteArray();
+}
+
+// The arguments are held one byte to a character so that a file name is
+// kept exactly as given, whatever bytes it holds; an option's value is
+// read as the UTF-8 that the system's names are.
+QString asText(const QString &argument)
+{
+    return QString::fromUtf8(argument.toLatin1());
 }
 
 // One line naming what was wrong; nothing has been written.
@@ -86,7 +113,7 @@ QString optionName(const QCommandLineOption &option)
                               const QString &expected)
 {
     refuse(QStringLiteral("Invalid value '%1' for '%2': expected %3.")
-               .arg(value, optionName(option), expected));
+               .arg(asText(value), optionName(option), expected));
 }
 
 // Plain decimal or scientific notation, '.' only, correctly rounded; no
@@ -127,10 +154,18 @@ QString asTyped(const QStringList &arguments, const QString &name)
 }
 
 struct BatchRender {
-    QString path;
+    // The bytes of argv; "-" is standard output.
+    QByteArray path;
+    PictureFormat format = PictureFormat::Bmp;
+    bool showProgress = false;
     ViewParameters params;
     RenderSwitches switches;
 };
+
+bool isStandardOutput(const QByteArray &path)
+{
+    return path == "-";
+}
 
 int render(const BatchRender &job)
 {
@@ -140,30 +175,53 @@ int render(const BatchRender &job)
                               .arg(job.switches.pictureSize));
         return kRenderFailed;
     }
+    std::optional<RenderProgress> progress;
+    if (job.showProgress) {
+        progress.emplace(STDERR_FILENO);
+        target.setProgressListener(
+            [&progress](int position, int maximum) { progress->update(position, maximum); });
+    }
+    // Every message is a line of its own, never drawn over the progress.
+    const auto say = [&progress](const QByteArray &line) {
+        if (progress)
+            progress->erase();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    };
+
     try {
         runRender(job.params, job.switches, target);
     } catch (const FloatingPointError &error) {
-        // As the window's error box says it.
-        printLine(stderr, QString::fromUtf8(error.what()) + QLatin1Char('.'));
+        // The window's error-box text, as a line of this program.
+        say(QByteArray("dedarezava: ") + error.what() + ".\n");
         return kRenderFailed;
     }
+    if (progress)
+        progress->writing();
+
+    if (isStandardOutput(job.path)) {
+        if (const int systemError = writePictureToStandardOutput(target.picture(), job.format)) {
+            say("dedarezava: Cannot write to standard output" + reasonText(systemError) + ".\n");
+            return kRefused;
+        }
+        return kDone;
+    }
     try {
-        savePicture(target.picture(), job.path);
-    } catch (const SaveError &) {
-        printLine(stderr, QStringLiteral("dedarezava: Cannot write the file '%1' given to '--render'.")
-                              .arg(job.path));
+        savePicture(target.picture(), job.path, job.format);
+    } catch (const SaveError &error) {
+        // The name as it was given, byte for byte.
+        say("dedarezava: Cannot write the file '" + job.path + "' given to '--render'"
+            + reasonText(error.systemError()) + ".\n");
         return kRefused;
     }
     return kDone;
 }
 
-} // namespace
-
-std::optional<int> runCommandLine(int argc, char *argv[])
+// Everything but the check of standard output at the end.
+std::optional<int> runArguments(int argc, char *argv[])
 {
     QStringList arguments;
     for (int n = 0; n < argc; ++n)
-        arguments << QString::fromLocal8Bit(argv[n]);
+        arguments << QString::fromLatin1(argv[n]);
     if (arguments.size() < 2)
         return std::nullopt;  // the window
 
@@ -178,7 +236,10 @@ std::optional<int> runCommandLine(int argc, char *argv[])
     const QCommandLineOption limit(QStringLiteral("limit"), QString(), QStringLiteral("N"));
     const QCommandLineOption color(QStringLiteral("color"), QString(), QStringLiteral("N"));
     const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("N"));
-    const QList<QCommandLineOption> renderOptions = {mode, detailed, x, y, w, limit, color, size};
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FMT"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"));
+    const QList<QCommandLineOption> renderOptions = {mode,  detailed, x,      y,    w,
+                                                     limit, color,    size, format, quiet};
 
     QCommandLineParser parser;
     // "-reverse" is one unknown option, as Qt's own options are spelt, and
@@ -191,8 +252,9 @@ std::optional<int> runCommandLine(int argc, char *argv[])
         if (!parser.parse(arguments)) {
             const QStringList unknown = parser.unknownOptionNames();
             if (!unknown.isEmpty())
-                refuse(QStringLiteral("Unknown option '%1'.").arg(asTyped(arguments, unknown.first())));
-            refuse(parser.errorText());
+                refuse(QStringLiteral("Unknown option '%1'.")
+                           .arg(asText(asTyped(arguments, unknown.first()))));
+            refuse(asText(parser.errorText()));
         }
         if (parser.isSet(help)) {
             std::fputs(kHelp, stdout);
@@ -205,7 +267,7 @@ std::optional<int> runCommandLine(int argc, char *argv[])
         }
         if (!parser.positionalArguments().isEmpty())
             refuse(QStringLiteral("Unexpected argument '%1'.")
-                       .arg(parser.positionalArguments().constFirst()));
+                       .arg(asText(parser.positionalArguments().constFirst())));
         if (!parser.isSet(renderTo)) {
             for (const QCommandLineOption &option : renderOptions)
                 if (parser.isSet(option))
@@ -220,9 +282,25 @@ std::optional<int> runCommandLine(int argc, char *argv[])
         }
 
         BatchRender job;
-        job.path = parser.value(renderTo);
+        job.path = parser.value(renderTo).toLatin1();
         if (job.path.isEmpty())
             refuse(QStringLiteral("Missing file name after '--render'."));
+        if (parser.isSet(format)) {
+            const QString name = parser.value(format);
+            if (name == QLatin1String("bmp"))
+                job.format = PictureFormat::Bmp;
+            else if (name == QLatin1String("png"))
+                job.format = PictureFormat::Png;
+            else
+                refuseValue(format, name, QStringLiteral("bmp or png"));
+        } else if (job.path.toLower().endsWith(".png")) {
+            job.format = PictureFormat::Png;
+        }
+        // As gzip does: binary bytes would garble the terminal.
+        if (isStandardOutput(job.path) && standardOutputIsTerminal())
+            refuse(QStringLiteral("Not writing a picture to a terminal: redirect standard output "
+                                  "or give '--render' a file name."));
+        job.showProgress = !parser.isSet(quiet) && ::isatty(STDERR_FILENO) == 1;
         job.switches.keep = true;  // the saved file is the kept picture
         if (parser.isSet(mode)) {
             const QString name = parser.value(mode);
@@ -272,4 +350,22 @@ std::optional<int> runCommandLine(int argc, char *argv[])
         printLine(stderr, QStringLiteral("dedarezava: ") + QString::fromUtf8(error.what()));
         return kRenderFailed;
     }
+}
+
+} // namespace
+
+std::optional<int> runCommandLine(int argc, char *argv[])
+{
+    const std::optional<int> exitCode = runArguments(argc, argv);
+    if (!exitCode)
+        return exitCode;  // the window; nothing was written
+    // The help into a full disk or a closed descriptor must not pass for
+    // done, as with every program whose output may be redirected.
+    if (const int systemError = closeStandardOutput()) {
+        const QByteArray line =
+            "dedarezava: Cannot write to standard output" + reasonText(systemError) + ".\n";
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        return kRefused;
+    }
+    return exitCode;
 }

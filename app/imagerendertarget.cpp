@@ -21,3 +21,17 @@ void ImageRenderTarget::setKeptPixel(int x, int y, TColor color)
     pixel[1] = uchar(qGreen(rgb));
     pixel[2] = uchar(qRed(rgb));
 }
+
+void ImageRenderTarget::setProgressMaximum(int maximum)
+{
+    maximum_ = maximum;
+    if (listener_)
+        listener_(position_, maximum_);
+}
+
+void ImageRenderTarget::setProgressPosition(int position)
+{
+    position_ = position;
+    if (listener_)
+        listener_(position_, maximum_);
+}

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 // A render without a window: the kept picture is a square image of its own,
 // white until drawn, and the window's other parts are not there.
 class ImageRenderTarget : public RenderTarget {
@@ -19,13 +21,19 @@ public:
     void setKeptPictureVisible(bool) override {}
     void setDrawEnabled(bool) override {}
     void setSaveEnabled(bool) override {}
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int position) override { position_ = position; }
+    void setProgressMaximum(int maximum) override;
+    void setProgressPosition(int position) override;
     int progressPosition() const override { return position_; }
+
+    // Told the position and the maximum whenever either changes.
+    using ProgressListener = std::function<void(int position, int maximum)>;
+    void setProgressListener(ProgressListener listener) { listener_ = std::move(listener); }
 
 private:
     QImage picture_;
     uchar *bits_ = nullptr;
     qsizetype bytesPerLine_ = 0;
     int position_ = 0;
+    int maximum_ = 0;
+    ProgressListener listener_;
 };

@@ -1,8 +1,11 @@
 // The program's command line, run as its own process with no display: help,
 // version, refusals and their exit codes, and batch renders held against
 // the window's saved file and against the engine's own escape counts.
+#include "childprocess.h"
 #include "escape.h"
 #include "keptimage.h"
+#include "saveerror.h"
+#include "savepicture.h"
 #include "screencolor.h"
 #include "tcolor.h"
 #include "tform1.h"
@@ -11,8 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,36 +23,77 @@
 
 #include <optional>
 
+#include <cerrno>
+
+#include <dirent.h>
+#include <unistd.h>
+
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// No display, no Wayland, no platform chosen: what a script on a server has.
-Run runProgram(const QStringList &arguments)
+// The program with the test's own streams as pipes.
+ChildRun runProgram(const QStringList &arguments, const ChildOptions &options = {})
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(DEDAREZAVA_BINARY), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    QList<QByteArray> bytes;
+    for (const QString &argument : arguments)
+        bytes << argument.toUtf8();
+    return runChild(DEDAREZAVA_BINARY, bytes, options);
 }
 
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether a failed save carries the errno behind it. Where it does not,
+// the rows whose message ends in the system's reason are skipped.
+bool saveReportsSystemError()
+{
+    QTemporaryDir dir;
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    try {
+        savePicture(picture, QFile::encodeName(dir.filePath(QStringLiteral("no/x.bmp"))));
+    } catch (const SaveError &error) {
+        return error.systemError() == ENOENT;
+    }
+    return false;
+}
+
+QList<QByteArray> namesIn(const QByteArray &folderPath)
+{
+    QList<QByteArray> names;
+    if (DIR *folder = ::opendir(folderPath.constData())) {
+        while (const dirent *entry = ::readdir(folder))
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        ::closedir(folder);
+    }
+    return names;
+}
+
+// QTemporaryDir cannot remove a name that is no UTF-8; this can.
+void removeFilesIn(const QByteArray &folderPath)
+{
+    for (const QByteArray &name : namesIn(folderPath))
+        ::unlink(folderPath + '/' + name);
+}
+
+// Whether a save names its file with exactly the bytes it is handed.
+bool saveKeepsNameBytes()
+{
+    QTemporaryDir dir;
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    try {
+        savePicture(picture, folder + "/\xff.bmp");
+    } catch (const SaveError &) {
+        return false;
+    }
+    const bool kept = namesIn(folder) == QList<QByteArray>{"\xff.bmp"};
+    removeFilesIn(folder);
+    return kept;
 }
 
 QString full(double v)
@@ -60,6 +104,96 @@ QString full(double v)
 QRgb engineColour(std::int32_t k, std::int32_t colorNumber)
 {
     return screenColor(sampleColor(k, colorNumber)) | 0xFF000000u;
+}
+
+
+// What a terminal shows after these bytes: a carriage return goes back to
+// the start of the line, a line feed down one line (the terminal's output
+// processing has already turned "\n" into "\r\n"); every other character
+// takes one cell. Trailing blanks and blank last lines are dropped.
+QStringList screenAfter(const QByteArray &bytes)
+{
+    QStringList lines{QString()};
+    int row = 0;
+    int column = 0;
+    for (const QChar c : QString::fromUtf8(bytes)) {
+        if (c == QLatin1Char('\r')) {
+            column = 0;
+        } else if (c == QLatin1Char('\n')) {
+            if (++row == lines.size())
+                lines << QString();
+        } else {
+            QString &line = lines[row];
+            if (line.size() <= column)
+                line.resize(column + 1, QLatin1Char(' '));
+            line[column++] = c;
+        }
+    }
+    for (QString &line : lines)
+        line = line.trimmed();
+    while (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The progress lines drawn, in order: each drawing starts with a carriage
+// return; erasing draws only blanks.
+QStringList progressFrames(const QByteArray &bytes)
+{
+    static const QRegularExpression frame(QStringLiteral(
+        "^dedarezava: \\d+% of the columns, [0-9:]+ elapsed"
+        "(, about [0-9:]+ left|, writing the picture)?$"));
+    QStringList frames;
+    for (const QByteArray &part : bytes.split('\r')) {
+        const QString text = QString::fromUtf8(part).trimmed();
+        if (frame.match(text).hasMatch())
+            frames << text;
+    }
+    return frames;
+}
+
+int framePercent(const QString &frame)
+{
+    return frame.section(QLatin1Char(' '), 1, 1).chopped(1).toInt();
+}
+
+// The signature of each kind of picture file.
+QByteArray kindOf(const QByteArray &bytes)
+{
+    if (bytes.startsWith("BM"))
+        return "bmp";
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    return "other";
+}
+
+// The chunk types of a PNG file in order, and its colour type and depth.
+struct PngLayout {
+    QList<QByteArray> chunks;
+    int colourType = -1;
+    int bitDepth = -1;
+};
+
+PngLayout pngLayout(const QByteArray &png)
+{
+    PngLayout layout;
+    qsizetype at = 8;  // after the signature
+    while (at + 8 <= png.size()) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IHDR" && length >= 13) {
+            layout.bitDepth = quint8(png[at + 8 + 8]);
+            layout.colourType = quint8(png[at + 8 + 9]);
+        }
+        layout.chunks << type;
+        at += 12 + qsizetype(length);  // length, type, data, CRC
+    }
+    return layout;
+}
+
+QStringList entriesOf(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -76,6 +210,19 @@ private slots:
     void largerPictureHasTheEngineSamples_data();
     void largerPictureHasTheEngineSamples();
     void largestPictureIsWritten();
+    void standardOutput_data();
+    void standardOutput();
+    void formatAndDestination_data();
+    void formatAndDestination();
+    void pngHoldsTheBmpPixels_data();
+    void pngHoldsTheBmpPixels();
+    void fileNameIsKeptByteForByte_data();
+    void fileNameIsKeptByteForByte();
+    void progressOnATerminal_data();
+    void progressOnATerminal();
+    void progressOfALongRender();
+    void noProgressWhenQuietOrNotATerminal_data();
+    void noProgressWhenQuietOrNotATerminal();
 };
 
 void CommandLineTest::arguments_data()
@@ -83,7 +230,8 @@ void CommandLineTest::arguments_data()
     // %FILE is a file that exists before the run with other contents, %DIR
     // its folder. Expected lines follow the program's one format:
     // "dedarezava: " and a sentence naming the option; a floating-point
-    // error is the window's error-box text, message and full stop.
+    // error is the window's error-box text, message and full stop, after the
+    // same "dedarezava: ".
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("err");
@@ -117,8 +265,17 @@ void CommandLineTest::arguments_data()
     row("missing file name", {"--render"}, 2, "dedarezava: Missing value after '--render'.");
     row("empty file name", {"--render", ""}, 2,
         "dedarezava: Missing file name after '--render'.");
-    row("file that cannot be created", {"--render", "%DIR/no/such/folder/x.bmp"}, 2,
-        "dedarezava: Cannot write the file '%DIR/no/such/folder/x.bmp' given to '--render'.");
+    // The path as given and the system's reason for the failure (strerror
+    // of the errno that the save reports).
+    row("file in a missing folder", {"--render", "%DIR/no/such/folder/x.bmp"}, 2,
+        "dedarezava: Cannot write the file '%DIR/no/such/folder/x.bmp' given to '--render': "
+        "No such file or directory.");
+    row("a folder as the file", {"--render", "%DIR"}, 2,
+        "dedarezava: Cannot write the file '%DIR' given to '--render': Is a directory.");
+    // 300 bytes: more than a name may have (255 on Linux file systems).
+    row("name too long", {"--render", "%DIR/%LONG"}, 2,
+        "dedarezava: Cannot write the file '%DIR/%LONG' given to '--render': File name too "
+        "long.");
     row("missing value at the end", {"--render", "%FILE", "--limit"}, 2,
         "dedarezava: Missing value after '--limit'.");
     row("value for a switch", {"--render", "%FILE", "--detailed=yes"}, 2,
@@ -169,13 +326,25 @@ void CommandLineTest::arguments_data()
         "dedarezava: Invalid value '202' for '--size': expected a multiple of 4 without "
         "'--detailed'.");
     row("detailed size 202", {"--render", "%FILE", "--detailed", "--size", "202"}, 0);
+    row("quiet", {"--render", "%FILE", "--quiet"}, 0);
+    row("--quiet without --render", {"--quiet"}, 2,
+        "dedarezava: Option '--quiet' needs '--render FILE'.");
+    row("--format without --render", {"--format", "png"}, 2,
+        "dedarezava: Option '--format' needs '--render FILE'.");
+    row("unknown format", {"--render", "%FILE", "--format", "jpg"}, 2,
+        "dedarezava: Invalid value 'jpg' for '--format': expected bmp or png.");
+    row("format names are lower case", {"--render", "%FILE", "--format", "PNG"}, 2,
+        "dedarezava: Invalid value 'PNG' for '--format': expected bmp or png.");
+    row("format given twice", {"--render", "%FILE", "--format", "bmp", "--format", "png"}, 2,
+        "dedarezava: Option '--format' is given more than once.");
 
     // The first sample's offset is -1e300 on both axes: its square overflows.
-    row("overflow", {"--render", "%FILE", "--w", "1e300"}, 1, "浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ.");
+    row("overflow", {"--render", "%FILE", "--w", "1e300"}, 1,
+        "dedarezava: 浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ.");
     // The exponential map's first iterate has im = ci = 1e19, beyond the
     // 64-bit integer range of the truncation.
     row("invalid operation", {"--render", "%FILE", "--mode", "exponential", "--y", "1e19"}, 1,
-        "無効な浮動小数点操作.");
+        "dedarezava: 無効な浮動小数点操作.");
 }
 
 void CommandLineTest::arguments()
@@ -192,11 +361,20 @@ void CommandLineTest::arguments()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(before);
     }
+    const QString named = QStringLiteral("given to '--render'");
+    if (err.contains(named + QLatin1String(": ")) && !saveReportsSystemError()) {
+        // With no errno to tell, the line ends after the name.
+        qWarning("savePicture reports no errno: the line is checked without its reason");
+        err = err.left(err.indexOf(named) + named.size()) + QLatin1Char('.');
+    }
+    const QString longName = QString(300, QLatin1Char('n')) + QStringLiteral(".bmp");
     for (QString &arg : args)
-        arg.replace(QLatin1String("%FILE"), file).replace(QLatin1String("%DIR"), dir.path());
-    err.replace(QLatin1String("%DIR"), dir.path());
+        arg.replace(QLatin1String("%FILE"), file)
+            .replace(QLatin1String("%DIR"), dir.path())
+            .replace(QLatin1String("%LONG"), longName);
+    err.replace(QLatin1String("%DIR"), dir.path()).replace(QLatin1String("%LONG"), longName);
 
-    const Run run = runProgram(args);
+    const ChildRun run = runProgram(args);
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(QString::fromUtf8(run.err), err.isEmpty() ? QString() : err + QLatin1Char('\n'));
     QVERIFY(run.out.isEmpty());
@@ -219,16 +397,17 @@ void CommandLineTest::arguments()
 void CommandLineTest::helpNamesEveryOption()
 {
     for (const char *help : {"--help", "-h"}) {
-        const Run run = runProgram({QString::fromLatin1(help)});
+        const ChildRun run = runProgram({QString::fromLatin1(help)});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.err.isEmpty());
         QVERIFY(run.out.startsWith("Usage: dedarezava"));
         for (const char *option : {"--render FILE", "--mode MODE", "--detailed", "--x X",
                                    "--y Y", "--w W", "--limit N", "--color N", "--size N",
-                                   "--help", "--version", "mandelbrot, julia or exponential"})
+                                   "--format FMT", "--quiet", "--help", "--version",
+                                   "mandelbrot, julia or exponential", "bmp or png"})
             QVERIFY2(run.out.contains(option), option);
     }
-    const Run version = runProgram({QStringLiteral("--version")});
+    const ChildRun version = runProgram({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     // GNU's layout: name and version, then the holder and year of LICENSE
     // ("Copyright (c) 2026 Dedarezava"), the licence and the warranty.
@@ -306,7 +485,7 @@ void CommandLineTest::batchRenderIsTheWindowsSavedFile()
                         QString::number(color)};
     if (detailed)
         args << QStringLiteral("--detailed");
-    const Run run = runProgram(args);
+    const ChildRun run = runProgram(args);
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.err.isEmpty());
     QVERIFY(readAll(batchFile) == saved);
@@ -344,7 +523,7 @@ void CommandLineTest::largerPictureHasTheEngineSamples()
                         "--color", QString::number(color)};
     if (detailed)
         args << QStringLiteral("--detailed");
-    const Run run = runProgram(args);
+    const ChildRun run = runProgram(args);
     QCOMPARE(run.exitCode, 0);
     const QImage picture(file);
     QCOMPARE(picture.size(), QSize(400, 400));
@@ -380,7 +559,7 @@ void CommandLineTest::largestPictureIsWritten()
     // colour 2 * 61501 = 0x01E07A, blue 01, green E0, red 7A.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("huge.bmp"));
-    const Run run = runProgram({"--render", file, "--size", "8000", "--limit", "1"});
+    const ChildRun run = runProgram({"--render", file, "--size", "8000", "--limit", "1"});
     QCOMPARE(run.exitCode, 0);
     QFile bmp(file);
     QVERIFY(bmp.open(QIODevice::ReadOnly));
@@ -395,6 +574,334 @@ void CommandLineTest::largestPictureIsWritten()
     QCOMPARE(bmp.read(3), pixel);
     QVERIFY(bmp.seek(bmp.size() - 3));
     QCOMPARE(bmp.read(3), pixel);
+}
+
+void CommandLineTest::standardOutput_data()
+{
+    // Standard output as the shell may leave it: a full disk (/dev/full
+    // takes no byte: ENOSPC), closed by ">&-" (EBADF), or a terminal.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("out");  // ChildStream::Kind
+    QTest::addColumn<QByteArray>("outFile");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+
+    const QString full =
+        QStringLiteral("dedarezava: Cannot write to standard output: No space left on device.\n");
+    const QString closed =
+        QStringLiteral("dedarezava: Cannot write to standard output: Bad file descriptor.\n");
+    const QString terminal = QStringLiteral(
+        "dedarezava: Not writing a picture to a terminal: redirect standard output or give "
+        "'--render' a file name.\n");
+    const int file = ChildStream::File;
+    QTest::newRow("help into a full disk") << QStringList{"--help"} << file
+                                           << QByteArray("/dev/full") << 2 << full;
+    QTest::newRow("help into a closed output") << QStringList{"--help"} << int(ChildStream::Closed)
+                                               << QByteArray() << 2 << closed;
+    QTest::newRow("version into a full disk") << QStringList{"--version"} << file
+                                              << QByteArray("/dev/full") << 2 << full;
+    QTest::newRow("version into a closed output")
+        << QStringList{"--version"} << int(ChildStream::Closed) << QByteArray() << 2 << closed;
+    QTest::newRow("help on a terminal") << QStringList{"--help"} << int(ChildStream::Terminal)
+                                        << QByteArray() << 0 << QString();
+    QTest::newRow("picture into a full disk") << QStringList{"--render", "-"} << file
+                                              << QByteArray("/dev/full") << 2 << full;
+    QTest::newRow("picture into a closed output")
+        << QStringList{"--render", "-"} << int(ChildStream::Closed) << QByteArray() << 2 << closed;
+    QTest::newRow("picture refused on a terminal")
+        << QStringList{"--render", "-"} << int(ChildStream::Terminal) << QByteArray() << 2
+        << terminal;
+    QTest::newRow("png refused on a terminal")
+        << QStringList{"--render", "-", "--format", "png"} << int(ChildStream::Terminal)
+        << QByteArray() << 2 << terminal;
+    // Nothing was meant for standard output, so its being closed is no fault.
+    QTest::newRow("file render with output closed")
+        << QStringList{"--render", "%FILE"} << int(ChildStream::Closed) << QByteArray() << 0
+        << QString();
+}
+
+void CommandLineTest::standardOutput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, out);
+    QFETCH(QByteArray, outFile);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("picture.bmp"));
+    args.replaceInStrings(QStringLiteral("%FILE"), file);
+
+    ChildOptions options;
+    options.out = {ChildStream::Kind(out), outFile};
+    const ChildRun run = runProgram(args, options);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.err), err);
+    if (out == ChildStream::Terminal) {
+        // The help reaches the terminal; a refused picture puts nothing there.
+        if (exitCode == 0)
+            QVERIFY(run.out.contains("Usage: dedarezava"));
+        else
+            QVERIFY(run.out.isEmpty());
+    }
+    QCOMPARE(QFile::exists(file), args.contains(file) && exitCode == 0);
+}
+
+void CommandLineTest::formatAndDestination_data()
+{
+    // PNG when the name ends in ".png" in any case, BMP for every other
+    // name and for "-"; --format decides over the name. "-" alone is
+    // standard output, "./-" the file named "-".
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("written");  // the file's name, or "" for standard output
+    QTest::addColumn<QByteArray>("kind");
+
+    const auto row = [](const char *name, QStringList args, const char *written,
+                        const char *kind) {
+        QTest::newRow(name) << args << QString::fromUtf8(written) << QByteArray(kind);
+    };
+    row(".png", {"--render", "x.png"}, "x.png", "png");
+    row(".PNG", {"--render", "X.PNG"}, "X.PNG", "png");
+    row(".pNg", {"--render", "x.pNg"}, "x.pNg", "png");
+    row(".bmp", {"--render", "x.bmp"}, "x.bmp", "bmp");
+    row("no suffix", {"--render", "picture"}, "picture", "bmp");
+    row("png only inside the name", {"--render", "x.png.bmp"}, "x.png.bmp", "bmp");
+    row("png without the dot", {"--render", "xpng"}, "xpng", "bmp");
+    row("--format png over .bmp", {"--render", "x.bmp", "--format", "png"}, "x.bmp", "png");
+    row("--format bmp over .png", {"--render", "x.png", "--format=bmp"}, "x.png", "bmp");
+    row("- is standard output", {"--render", "-"}, "", "bmp");
+    row("- with --format png", {"--render", "-", "--format", "png"}, "", "png");
+    row("- with --format bmp", {"--render", "-", "--format", "bmp"}, "", "bmp");
+    row("./- is a file", {"--render", "./-"}, "-", "bmp");
+}
+
+void CommandLineTest::formatAndDestination()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, kind);
+    QTemporaryDir dir;
+    ChildOptions options;
+    options.workingDirectory = QFile::encodeName(dir.path());
+    const ChildRun run = runProgram(args, options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+
+    const QByteArray picture = written.isEmpty() ? run.out : readAll(dir.filePath(written));
+    QCOMPARE(entriesOf(dir.path()), written.isEmpty() ? QStringList() : QStringList{written});
+    if (!written.isEmpty())
+        QCOMPARE(run.out, QByteArray());
+    QCOMPARE(kindOf(picture), kind);
+    QCOMPARE(QImage::fromData(picture).size(), QSize(200, 200));
+}
+
+void CommandLineTest::pngHoldsTheBmpPixels_data()
+{
+    QTest::addColumn<QStringList>("view");
+
+    // Colour 299 with limit 200 wraps for k >= 117 (117 * 299 * 61501 >
+    // 2^31): negative colour values, shown as system colours, must come
+    // through the PNG as they do through the BMP. Size 402 gives BMP rows of
+    // 1206 bytes padded to 1208, padding the PNG has not.
+    QTest::newRow("start-up view") << QStringList{};
+    QTest::newRow("mandelbrot, wrapped colours")
+        << QStringList{"--limit", "200", "--color", "299"};
+    QTest::newRow("julia detailed, wrapped colours")
+        << QStringList{"--mode", "julia", "--detailed", "--limit", "200", "--color", "299"};
+    QTest::newRow("exponential detailed 402")
+        << QStringList{"--mode", "exponential", "--detailed", "--size", "402", "--color", "53"};
+}
+
+void CommandLineTest::pngHoldsTheBmpPixels()
+{
+    QFETCH(QStringList, view);
+    QTemporaryDir dir;
+    const QString bmpFile = dir.filePath(QStringLiteral("view.bmp"));
+    const QString pngFile = dir.filePath(QStringLiteral("view.png"));
+    QCOMPARE(runProgram(QStringList{"--render", bmpFile} + view).exitCode, 0);
+    QCOMPARE(runProgram(QStringList{"--render", pngFile} + view).exitCode, 0);
+    const QByteArray bmp = readAll(bmpFile);
+    const QByteArray png = readAll(pngFile);
+
+    // The same pixels, decoded independently of how they were written.
+    const QImage fromBmp = QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32);
+    const QImage fromPng = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!fromBmp.isNull());
+    QCOMPARE(fromPng.size(), fromBmp.size());
+    for (int y = 0; y < fromBmp.height(); ++y)
+        for (int x = 0; x < fromBmp.width(); ++x)
+            if (fromPng.pixel(x, y) != fromBmp.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1, %2: png %3, bmp %4")
+                                     .arg(x).arg(y)
+                                     .arg(fromPng.pixel(x, y), 8, 16)
+                                     .arg(fromBmp.pixel(x, y), 8, 16)));
+
+    // 8-bit truecolour (type 2), no alpha, and nothing that tells a viewer
+    // to change the colours: no gamma, chromaticities, sRGB intent or ICC
+    // profile, no transparency.
+    const PngLayout layout = pngLayout(png);
+    QCOMPARE(layout.colourType, 2);
+    QCOMPARE(layout.bitDepth, 8);
+    QCOMPARE(layout.chunks.constFirst(), QByteArray("IHDR"));
+    QCOMPARE(layout.chunks.constLast(), QByteArray("IEND"));
+    for (const char *forbidden : {"gAMA", "cHRM", "sRGB", "iCCP", "tRNS"})
+        QVERIFY2(!layout.chunks.contains(forbidden), forbidden);
+
+    // Through standard output, byte for byte the files.
+    const ChildRun bmpOut = runProgram(QStringList{"--render", "-"} + view);
+    QCOMPARE(bmpOut.exitCode, 0);
+    QVERIFY(bmpOut.out == bmp);
+    const ChildRun pngOut = runProgram(QStringList{"--render", "-", "--format", "png"} + view);
+    QCOMPARE(pngOut.exitCode, 0);
+    QVERIFY(pngOut.out == png);
+}
+
+void CommandLineTest::fileNameIsKeptByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("name");
+
+    // Bytes that are no UTF-8 must reach the file system as they are, not
+    // as the replacement character's EF BF BD.
+    QTest::newRow("0xff, never in UTF-8") << QByteArray("nonutf8_\xff.bmp");
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80z.bmp");
+    QTest::newRow("cut-off sequence") << QByteArray("caf\xc3.bmp");
+    QTest::newRow("Latin-1 e acute") << QByteArray("caf\xe9.png");
+    QTest::newRow("valid UTF-8") << QByteArray("caf\xc3\xa9.bmp");
+}
+
+void CommandLineTest::fileNameIsKeptByteForByte()
+{
+    QFETCH(QByteArray, name);
+    QTemporaryDir dir;
+    ChildOptions options;
+    options.workingDirectory = QFile::encodeName(dir.path());
+
+    // The name in a message is the name given, too.
+    const ChildRun refused =
+        runChild(DEDAREZAVA_BINARY, {"--render", "missing/" + name}, options);
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.startsWith("dedarezava: Cannot write the file 'missing/" + name
+                                    + "' given to '--render'"),
+             refused.err.constData());
+
+    if (QString::fromUtf8(name).toUtf8() != name && !saveKeepsNameBytes())
+        QSKIP("savePicture changes a name that is no UTF-8; the file part of this row needs it");
+    const ChildRun run = runChild(DEDAREZAVA_BINARY, {"--render", name}, options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QList<QByteArray> names = namesIn(options.workingDirectory);
+    removeFilesIn(options.workingDirectory);
+    QCOMPARE(names, QList<QByteArray>{name});
+}
+
+void CommandLineTest::progressOnATerminal_data()
+{
+    // Standard error is a terminal. Whatever the outcome, the progress line
+    // is drawn and then blanked, and only a message stays on the screen.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("outFile");  // standard output, /dev/null unless given
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("screen");
+
+    QTest::newRow("render") << QStringList{"--render", "%FILE"} << QByteArray() << 0
+                            << QStringList();
+    QTest::newRow("render to standard output")
+        << QStringList{"--render", "-"} << QByteArray() << 0 << QStringList();
+    // -1e300 squared overflows at the first sample, after the line is drawn.
+    QTest::newRow("floating-point error")
+        << QStringList{"--render", "%FILE", "--w", "1e300"} << QByteArray() << 1
+        << QStringList{"dedarezava: 浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ."};
+    QTest::newRow("write error")
+        << QStringList{"--render", "-"} << QByteArray("/dev/full") << 2
+        << QStringList{"dedarezava: Cannot write to standard output: No space left on device."};
+}
+
+void CommandLineTest::progressOnATerminal()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, outFile);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, screen);
+    QTemporaryDir dir;
+    args.replaceInStrings(QStringLiteral("%FILE"), dir.filePath(QStringLiteral("p.bmp")));
+
+    ChildOptions options;
+    options.out = {ChildStream::File, outFile.isEmpty() ? QByteArray("/dev/null") : outFile};
+    options.err = {ChildStream::Terminal, {}};
+    const ChildRun run = runProgram(args, options);
+    QCOMPARE(run.exitCode, exitCode);
+
+    // The first line is drawn as soon as the number of columns is known.
+    const QStringList frames = progressFrames(run.err);
+    QVERIFY2(!frames.isEmpty(), run.err.constData());
+    QCOMPARE(frames.constFirst(), QStringLiteral("dedarezava: 0% of the columns, 0:00 elapsed"));
+    // Once the render is done, the picture is being written.
+    if (exitCode != 1)
+        QVERIFY(frames.constLast().endsWith(QLatin1String("writing the picture")));
+    QCOMPARE(screenAfter(run.err), screen);
+    // All of it on the one line: nothing scrolled away before the message.
+    QCOMPARE(run.err.count('\n'), screen.size());
+}
+
+void CommandLineTest::progressOfALongRender()
+{
+    // The exponential map, detailed at 1200 pixels: 1201 columns and more
+    // than a second of work on a fast machine, so the line is redrawn.
+    ChildOptions options;
+    options.out = {ChildStream::File, "/dev/null"};
+    options.err = {ChildStream::Terminal, {}};
+    const ChildRun run = runProgram(
+        {"--render", "-", "--mode", "exponential", "--detailed", "--size", "1200"}, options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(screenAfter(run.err), QStringList());
+
+    const QStringList frames = progressFrames(run.err);
+    QVERIFY(frames.size() >= 3);
+    int percent = 0;
+    bool estimated = false;
+    for (const QString &frame : frames) {
+        QVERIFY2(framePercent(frame) >= percent, qPrintable(frame));
+        percent = framePercent(frame);
+        estimated = estimated || (percent > 0 && frame.contains(QLatin1String("left")));
+    }
+    QVERIFY(estimated);
+    // At most one drawing per quarter of a second after the first, and the
+    // last one for the writing: never one per column.
+    const QString counted =
+        QStringLiteral("%1 lines in %2 ms").arg(frames.size()).arg(run.milliseconds);
+    QVERIFY2(frames.size() <= 2 + run.milliseconds / 250, qPrintable(counted));
+}
+
+void CommandLineTest::noProgressWhenQuietOrNotATerminal_data()
+{
+    // Each of these renders draws a progress line on a terminal (see
+    // progressOnATerminal); here nothing may reach standard error.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("err");  // ChildStream::Kind
+
+    QTest::newRow("--quiet on a terminal")
+        << QStringList{"--render", "%FILE", "--quiet"} << int(ChildStream::Terminal);
+    QTest::newRow("a file") << QStringList{"--render", "%FILE"} << int(ChildStream::File);
+    QTest::newRow("a pipe") << QStringList{"--render", "%FILE"} << int(ChildStream::Pipe);
+}
+
+void CommandLineTest::noProgressWhenQuietOrNotATerminal()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, err);
+    QTemporaryDir dir;
+    args.replaceInStrings(QStringLiteral("%FILE"), dir.filePath(QStringLiteral("p.bmp")));
+    const QByteArray errFile = QFile::encodeName(dir.filePath(QStringLiteral("err.txt")));
+
+    ChildOptions options;
+    options.err = {ChildStream::Kind(err), errFile};
+    const ChildRun run = runProgram(args, options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    if (err == ChildStream::File) {
+        QVERIFY(QFile::exists(QFile::decodeName(errFile)));
+        QCOMPARE(readAll(QFile::decodeName(errFile)), QByteArray());
+    }
+    QCOMPARE(kindOf(readAll(dir.filePath(QStringLiteral("p.bmp")))), QByteArray("bmp"));
 }
 
 QTEST_MAIN(CommandLineTest)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+// One line on a terminal that tells how far a batch render has come:
+// "dedarezava: 42% of the columns, 0:12 elapsed, about 0:17 left". It is
+// redrawn in place a few times a second at most and erased at the end, so
+// that the terminal is left as it was. The caller decides whether the
+// stream is a terminal at all.
+class RenderProgress {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // Redraws closer together than this are skipped.
+    static constexpr std::chrono::milliseconds kInterval{250};
+
+    // Time counts from construction.
+    explicit RenderProgress(int fd, Clock clock = &std::chrono::steady_clock::now);
+    ~RenderProgress();
+    RenderProgress(const RenderProgress &) = delete;
+    RenderProgress &operator=(const RenderProgress &) = delete;
+
+    // The engine's progress: the first report with a maximum is drawn at
+    // once, later ones when kInterval has passed since the last drawing.
+    void update(int position, int maximum);
+    // The render is done and the picture is being written out.
+    void writing();
+    // Leaves the line blank with the cursor at its start; before any other
+    // output to the terminal.
+    void erase();
+
+    static std::string text(int position, int maximum, std::chrono::milliseconds elapsed);
+    static std::string writingText(std::chrono::milliseconds elapsed);
+
+private:
+    void draw(std::string line);
+    std::chrono::milliseconds elapsed() const;
+
+    int fd_;
+    Clock clock_;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point lastDrawn_;
+    // What the terminal shows now; 0 when the line is blank.
+    std::size_t shownLength_ = 0;
+    bool drawn_ = false;
+};
