@@ -28,9 +28,7 @@ message=$(bare "$program" -reverse 2>&1) || status=$?
 [ "$message" = "dedarezava: Unknown option '-reverse'." ] || fail "-reverse said: $message"
 
 # The window itself needs a display: one line says so and names what works
-# without one, instead of Qt's own lines and an abort. Standard input is
-# closed and the run is bounded, so a program that waits fails rather than
-# hangs.
+# without one, instead of Qt's own lines and an abort.
 status=0
 bare "$program" </dev/null >"$dir/out" 2>"$dir/err" || status=$?
 [ "$status" = 2 ] || fail "the window without a display exited $status: $(cat "$dir/err")"

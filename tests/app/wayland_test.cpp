@@ -226,7 +226,9 @@ void WaylandTest::drawsAndSavesWhatTheCommandLineWrites()
     QTest::qWait(1000);
     const QString saved = dir_.filePath(QStringLiteral("window.bmp"));
     xdotool({QStringLiteral("key"), QStringLiteral("s")});
-    QTest::qWait(1500);
+    // The dialog is up when more than the window is on the desktop.
+    QTRY_VERIFY_WITH_TIMEOUT(frame() != frame_, 10000);
+    QTest::qWait(500);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), saved});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
