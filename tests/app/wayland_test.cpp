@@ -79,6 +79,7 @@ private:
     QRect frame();
     void click(QPoint at, int count = 1);
     bool running() { return program_.state() == QProcess::Running; }
+    QString programsOwnLines();
 
     QTemporaryDir dir_;
     QProcess program_;
@@ -160,6 +161,19 @@ QRect WaylandTest::frame()
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// What the program wrote to standard error besides the protocol's lines.
+QString WaylandTest::programsOwnLines()
+{
+    QFile log(dir_.filePath(QStringLiteral("wayland.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    QStringList own;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n')))
+        if (!line.startsWith(QLatin1Char('[')))
+            own.append(line);
+    return own.join(QLatin1Char('\n'));
+}
+
 void WaylandTest::click(QPoint at, int count)
 {
     xdotool(kOutside);
@@ -207,7 +221,8 @@ void WaylandTest::titleBarKeepsTheWindowAtItsSize()
     // compositor checks.
     xdotool({QStringLiteral("key"), QStringLiteral("p")});
     QTest::qWait(1000);
-    QVERIFY2(running(), qPrintable(QStringLiteral("the program ended with %1").arg(program_.exitCode())));
+    QVERIFY2(running(), qPrintable(QStringLiteral("the program ended with %1:\n%2")
+                                       .arg(program_.exitCode()).arg(programsOwnLines())));
     const QRect now = frame();
     QCOMPARE(now.size(), kFrameSize);
     frame_ = now;
@@ -257,7 +272,7 @@ void WaylandTest::closeButtonEndsTheProgram()
     click(closeButton(frame()));
     QTRY_VERIFY_WITH_TIMEOUT(!running(), 5000);
     QCOMPARE(program_.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program_.exitCode(), 0);
+    QVERIFY2(program_.exitCode() == 0, qPrintable(programsOwnLines()));
 }
 
 void WaylandTest::x11ClassIsTheMenuEntrysStartupWMClass()
