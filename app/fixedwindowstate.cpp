@@ -17,8 +17,8 @@ constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
 // not with a protocol error. So, on Wayland only: when the window asks for
 // a large state, its size limits are lifted, the one large frame the
 // compositor wants is drawn, the normal state is asked for at once, and
-// the fixed size comes back with it. A compositor that refuses (most do for
-// a fixed-size window) gets the limits back after a moment.
+// the fixed size comes back with it. Where the compositor refuses, the
+// limits come back after a moment.
 class NormalStateKeeper : public QObject {
 public:
     NormalStateKeeper(QWidget &window, QWindow &handle)
