@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "errorbox.h"
+#include "fixedwindowstate.h"
 #include "interfacelook.h"
 #include "startupprobe.h"
 #include "windowdescription.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char *argv[])
@@ -17,6 +19,17 @@ int main(int argc, char *argv[])
     // a refused argument need no display.
     if (const std::optional<int> exitCode = runCommandLine(argc, argv))
         return *exitCode;
+
+    // Without any display Qt would abort after lines of its own; say what
+    // is missing, and what works without one. A platform chosen in
+    // QT_QPA_PLATFORM (offscreen, vnc, ...) is left to Qt.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("dedarezava: No display to open the window on (neither DISPLAY nor "
+                   "WAYLAND_DISPLAY is set); '--render FILE' writes a picture without one.\n",
+                   stderr);
+        return 2;
+    }
 
     // Qt sees none of the user's arguments: the window takes none, and
     // "-reverse" and the like were refused above.
@@ -29,6 +42,7 @@ int main(int argc, char *argv[])
         applyInterfaceLook();
         loadJapaneseQtTexts(app);
         TForm1 form;
+        keepNormalState(form);
         armStartupProbe(form, {form.CheckBox1, form.CheckBox2, form.Button1});
         form.show();
         app.exec();

@@ -26,4 +26,20 @@ status=0
 message=$(bare "$program" -reverse 2>&1) || status=$?
 [ "$status" = 2 ] || fail "-reverse exited $status"
 [ "$message" = "dedarezava: Unknown option '-reverse'." ] || fail "-reverse said: $message"
+
+# The window itself needs a display: one line says so and names what works
+# without one, instead of Qt's own lines and an abort.
+status=0
+bare "$program" </dev/null >"$dir/out" 2>"$dir/err" || status=$?
+[ "$status" = 2 ] || fail "the window without a display exited $status: $(cat "$dir/err")"
+[ ! -s "$dir/out" ] || fail "the window without a display wrote to standard output: $(cat "$dir/out")"
+[ "$(wc -l <"$dir/err")" = 1 ] || fail "the window without a display said more than one line:
+$(cat "$dir/err")"
+grep -q "^dedarezava: No display to open the window on .*'--render FILE' writes a picture without one\.$" "$dir/err" \
+    || fail "the window without a display said: $(cat "$dir/err")"
+# Empty variables are no display either, as Qt treats them.
+status=0
+message=$(env DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= "$program" 2>&1 </dev/null) || status=$?
+[ "$status" = 2 ] || fail "with empty display variables exited $status: $message"
+[ "$message" = "$(cat "$dir/err")" ] || fail "with empty display variables said: $message"
 echo "no-display test passed"

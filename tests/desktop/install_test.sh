@@ -34,11 +34,9 @@ actual=$(cd "$usr" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$(LC_ALL=C sort <<<"$expected")" ] || fail "installed files differ:
 $actual"
 
-# Validators: a hint is fine, an error or warning is not.
+# Validators: not even a hint (such as an entry listed under two menus).
 validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $validation"
-if grep -E ': (error|warning):' <<<"$validation"; then
-    fail "desktop-file-validate reports errors or warnings"
-fi
+[ -z "$validation" ] || fail "desktop-file-validate says: $validation"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 # The metainfo against the tree: launchable, icon and desktop file agree.
 appstreamcli validate-tree --no-net "$stage" || fail "appstreamcli validate-tree"
@@ -48,7 +46,13 @@ key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Exec)" = dedarezava ] || fail "Exec is '$(key Exec)'"
 [ "$(key Icon)" = dedarezava ] || fail "Icon is '$(key Icon)'"
 [ "$(key Name)" = "Dedarezava by Dirararev" ] || fail "Name is '$(key Name)'"
-[ "$(key Categories)" = "Graphics;Education;Science;" ] || fail "Categories"
+# One main category, so the menu lists the entry once.
+[ "$(key Categories)" = "Graphics;2DGraphics;RasterGraphics;Viewer;" ] || fail "Categories"
+# The task bar joins an X11 window to this entry by its WM_CLASS class,
+# which Qt takes from the application's name, the program's title; a
+# Wayland window by its app id, the entry's own name (wayland_test checks
+# both against the running program).
+[ "$(key StartupWMClass)" = "Dedarezava by Dirararev" ] || fail "StartupWMClass is '$(key StartupWMClass)'"
 grep -q '<launchable type="desktop-id">'"$id"'.desktop</launchable>' "$metainfo" \
     || fail "metainfo does not launch $id.desktop"
 grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "project_license"
