@@ -111,7 +111,7 @@ void SaveDialog::enterFolder(const QString &folder)
 void SaveDialog::showMatching(const QString &typed)
 {
     // A folder before the pattern is entered first, as a folder's name is.
-    const int slash = typed.lastIndexOf(QLatin1Char('/'));
+    const qsizetype slash = typed.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0) {
         const QString part = typed.left(slash + 1);
         const QString folder = QFileInfo(directory(), part).absoluteFilePath();

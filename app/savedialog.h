@@ -6,7 +6,7 @@ class QCompleter;
 class QFileSystemModel;
 class QLineEdit;
 
-// Qt's own file dialog set up for saving one kind of picture, with two of its
+// Qt's own file dialog set up for saving one kind of picture, with some of its
 // habits corrected:
 // - its file-name completer restarts completion when the file system model
 //   finishes loading a folder, also after the dialog has closed or after it
