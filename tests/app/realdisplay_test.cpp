@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +52,32 @@ private:
                       {QStringLiteral("-id"), QString::number(window.winId()), property});
         process.waitForFinished();
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+    // The window's frame as the X server has it: Qt learns of the window
+    // manager's frame late, at times not while a short-lived window is up.
+    // Empty until the window manager has framed the window.
+    static QRect serverFrame(const QWidget &window)
+    {
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+        const QStringList extents =
+            xprop(window, QStringLiteral("_NET_FRAME_EXTENTS")).section(QLatin1Char('='), 1)
+                .split(QLatin1Char(','));
+        if (extents.size() != 4)
+            return {};
+        QProcess process;
+        process.start(QStringLiteral("xwininfo"),
+                      {QStringLiteral("-id"), QString::number(window.winId())});
+        process.waitForFinished();
+        const QString info = QString::fromUtf8(process.readAllStandardOutput());
+        const auto field = [&info](const char *name) {
+            const QRegularExpression line(
+                QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)));
+            return line.match(info).captured(1).toInt();
+        };
+        const int left = extents[0].trimmed().toInt(), right = extents[1].trimmed().toInt();
+        const int top = extents[2].trimmed().toInt(), bottom = extents[3].trimmed().toInt();
+        return QRect(field("Absolute upper-left X") - left, field("Absolute upper-left Y") - top,
+                     field("Width") + left + right, field("Height") + top + bottom);
     }
     static QString centre(const QWidget *widget)
     {
@@ -181,14 +208,13 @@ void RealDisplayTest::errorBoxForALongPathStaysOnTheScreen()
         QVERIFY(box);
         connect(box, &QMessageBox::buttonClicked, box, [&] { clicked = true; });
         // Placed and framed by the window manager.
-        QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow() && box->frameGeometry() != box->geometry(),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow() && !serverFrame(*box).isEmpty(), 5000);
         if (qEnvironmentVariableIsSet("DEDAREZAVA_SHOT"))
             QProcess::execute(QStringLiteral("import"),
                               {QStringLiteral("-window"), QStringLiteral("root"),
                                qEnvironmentVariable("DEDAREZAVA_SHOT")});
         text = box->text();
-        frame = box->frameGeometry();
+        frame = serverFrame(*box);
         inside = box->geometry();
         QAbstractButton *button = box->button(QMessageBox::Ok);
         ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
