@@ -8,8 +8,22 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <unistd.h>
+
+namespace {
+
+// The one kind of picture the dialog offers, and the files its list shows.
+const char kPictureFilter[] = "ビットマップ (*.bmp)";
+const char kPicturePattern[] = "*.bmp";
+
+bool isPattern(const QString &name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+} // namespace
 
 SaveDialog::SaveDialog(QWidget *parent) : QFileDialog(parent)
 {
@@ -20,12 +34,14 @@ SaveDialog::SaveDialog(QWidget *parent) : QFileDialog(parent)
                | QFileDialog::HideNameFilterDetails);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    setNameFilter(QString::fromUtf8("ビットマップ (*.bmp)"));
+    setNameFilter(QString::fromUtf8(kPictureFilter));
     setWindowModality(Qt::ApplicationModal);
 
     nameEdit_ = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     Q_ASSERT(nameEdit_);
     completer_ = nameEdit_->completer();
+    model_ = findChild<QFileSystemModel *>(QStringLiteral("qt_filesystem_model"));
+    Q_ASSERT(model_);
     if (auto *model = qobject_cast<QFileSystemModel *>(completer_ ? completer_->model() : nullptr)) {
         // The completer's own reaction to a loaded folder pops the list up
         // wherever its field is; it is passed on only for a field in use.
@@ -35,6 +51,12 @@ SaveDialog::SaveDialog(QWidget *parent) : QFileDialog(parent)
     }
     connect(nameEdit_, &QLineEdit::textEdited, this, [this] { typedSinceEntering_ = true; });
     connect(this, &QDialog::finished, this, &SaveDialog::hideCompletions);
+    // The list takes the Return it closes; the name it leaves is acted on
+    // all the same, once the list has put its choice into the field.
+    connect(nameEdit_, &QLineEdit::returnPressed, this, [this] {
+        if (completer_ && completer_->popup() && completer_->popup()->isVisible())
+            QTimer::singleShot(0, this, &SaveDialog::acceptTyped);
+    });
     connect(this, &QFileDialog::directoryEntered, this, &SaveDialog::hideCompletions);
 
     // After the dialog's own update of the Save button.
@@ -42,8 +64,28 @@ SaveDialog::SaveDialog(QWidget *parent) : QFileDialog(parent)
     connect(this, &QFileDialog::directoryEntered, this, &SaveDialog::enableSaveForLongName);
 }
 
+void SaveDialog::showEvent(QShowEvent *event)
+{
+    // A pattern typed last time is not this session's. The model is set
+    // directly: choosing the filter again would also change the suffix of
+    // the name offered.
+    model_->setNameFilters({QString::fromLatin1(kPicturePattern)});
+    QFileDialog::showEvent(event);
+}
+
 void SaveDialog::accept()
 {
+    const QString typed = nameEdit_->text();
+    if (isPattern(typed)) {
+        showMatching(typed);
+        return;
+    }
+    // A folder typed, or chosen in the list with the field empty.
+    if (const QStringList chosen = selectedFiles();
+        !chosen.isEmpty() && QFileInfo(chosen.constFirst()).isDir()) {
+        enterFolder(chosen.constFirst());
+        return;
+    }
     // The dialog itself would silently refuse the name; saving reports it.
     if (nameTooLong()) {
         QDialog::accept();
@@ -52,10 +94,42 @@ void SaveDialog::accept()
     QFileDialog::accept();
 }
 
+void SaveDialog::acceptTyped()
+{
+    if (isVisible())
+        accept();
+}
+
+void SaveDialog::enterFolder(const QString &folder)
+{
+    setDirectory(folder);
+    nameEdit_->clear();
+    // Qt tells of a folder entered from the list alone.
+    emit directoryEntered(directory().absolutePath());
+}
+
+void SaveDialog::showMatching(const QString &typed)
+{
+    // A folder before the pattern is entered first, as a folder's name is.
+    const qsizetype slash = typed.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        const QString part = typed.left(slash + 1);
+        const QString folder = QFileInfo(directory(), part).absoluteFilePath();
+        if (isPattern(part) || !QFileInfo(folder).isDir())
+            return;
+        enterFolder(folder);
+    }
+    model_->setNameFilters(typed.mid(slash + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    // The pattern stays in view; the next name typed replaces it.
+    nameEdit_->setText(typed.mid(slash + 1));
+    nameEdit_->selectAll();
+    hideCompletions();
+}
+
 void SaveDialog::hideCompletions()
 {
-    // What was typed has been used up: by the dialog closing, or by entering
-    // the folder it named.
+    // What was typed has been used up: by the dialog closing, by entering
+    // the folder it named or by listing the files it matched.
     typedSinceEntering_ = false;
     if (completer_ && completer_->popup())
         completer_->popup()->hide();

@@ -3,9 +3,10 @@
 #include <QFileDialog>
 
 class QCompleter;
+class QFileSystemModel;
 class QLineEdit;
 
-// Qt's own file dialog set up for saving one kind of picture, with two of its
+// Qt's own file dialog set up for saving one kind of picture, with some of its
 // habits corrected:
 // - its file-name completer restarts completion when the file system model
 //   finishes loading a folder, also after the dialog has closed or after it
@@ -15,6 +16,12 @@ class QLineEdit;
 //   while the name field of the open dialog is being typed in.
 // - it greys Save for a name longer than the folder allows and then ignores
 //   Return; such a name is accepted, so that saving reports it.
+// - Return on a folder's name enters the folder but leaves its name in the
+//   field, where the next name typed is appended to it; with the list up the
+//   list takes the Return. The folder is entered on the first Return and the
+//   field emptied for the file's name.
+// - a name with a wildcard would be saved as it stands; it shows the files
+//   that match it instead, as file dialogs have long done.
 class SaveDialog : public QFileDialog
 {
     Q_OBJECT
@@ -24,7 +31,13 @@ public:
 
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void acceptTyped();
+    void enterFolder(const QString &folder);
+    void showMatching(const QString &typed);
     void hideCompletions();
     void completeAfterLoading(const QString &folder);
     bool nameTooLong() const;
@@ -32,5 +45,6 @@ private:
 
     QLineEdit *nameEdit_ = nullptr;
     QCompleter *completer_ = nullptr;
+    QFileSystemModel *model_ = nullptr;
     bool typedSinceEntering_ = false;
 };

@@ -13,12 +13,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +36,7 @@ private slots:
     void renderIsOnTheServerWhenItEnds();
     void windowTitleAndIconText();
     void errorBoxShowsItsWholeCaption();
+    void errorBoxForALongPathStaysOnTheScreen();
     void saveDialogLeavesNoGrab_data();
     void saveDialogLeavesNoGrab();
 
@@ -48,6 +52,32 @@ private:
                       {QStringLiteral("-id"), QString::number(window.winId()), property});
         process.waitForFinished();
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+    // The window's frame as the X server has it: Qt learns of the window
+    // manager's frame late, at times not while a short-lived window is up.
+    // Empty until the window manager has framed the window.
+    static QRect serverFrame(const QWidget &window)
+    {
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+        const QStringList extents =
+            xprop(window, QStringLiteral("_NET_FRAME_EXTENTS")).section(QLatin1Char('='), 1)
+                .split(QLatin1Char(','));
+        if (extents.size() != 4)
+            return {};
+        QProcess process;
+        process.start(QStringLiteral("xwininfo"),
+                      {QStringLiteral("-id"), QString::number(window.winId())});
+        process.waitForFinished();
+        const QString info = QString::fromUtf8(process.readAllStandardOutput());
+        const auto field = [&info](const char *name) {
+            const QRegularExpression line(
+                QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)));
+            return line.match(info).captured(1).toInt();
+        };
+        const int left = extents[0].trimmed().toInt(), right = extents[1].trimmed().toInt();
+        const int top = extents[2].trimmed().toInt(), bottom = extents[3].trimmed().toInt();
+        return QRect(field("Absolute upper-left X") - left, field("Absolute upper-left Y") - top,
+                     field("Width") + left + right, field("Height") + top + bottom);
     }
     static QString centre(const QWidget *widget)
     {
@@ -152,6 +182,74 @@ void RealDisplayTest::errorBoxShowsItsWholeCaption()
     QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
 }
 
+void RealDisplayTest::errorBoxForALongPathStaysOnTheScreen()
+{
+    // A name of 300 characters, over the 255 a folder allows: the file
+    // cannot be created, and the box that says so gives the whole path. The
+    // path has no space to wrap at.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QString(300, u'a') + QStringLiteral(".bmp"));
+    TForm1 form;
+    form.askSaveFileName = [&](const QString &) { return std::optional<QString>(path); };
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.CheckBox2->click();
+    form.Button1->click();
+
+    const QRect screen = form.screen()->geometry();
+    QCOMPARE(screen.size(), QSize(1024, 768));
+    QString text;
+    QRect frame, ok, inside, message;
+    bool wholeMessage = false;
+    bool clicked = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        connect(box, &QMessageBox::buttonClicked, box, [&] { clicked = true; });
+        // Placed and framed by the window manager.
+        QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow() && !serverFrame(*box).isEmpty(), 5000);
+        if (qEnvironmentVariableIsSet("DEDAREZAVA_SHOT"))
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"),
+                               qEnvironmentVariable("DEDAREZAVA_SHOT")});
+        text = box->text();
+        frame = serverFrame(*box);
+        inside = box->geometry();
+        QAbstractButton *button = box->button(QMessageBox::Ok);
+        ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        // The widget that shows the message: the visible one holding its text.
+        for (auto *label : box->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text() == box->text()) {
+                message = QRect(label->mapToGlobal(QPoint(0, 0)), label->size());
+                wholeMessage = !label->hasHeightForWidth()
+                    || label->heightForWidth(label->width()) <= label->height();
+            }
+        }
+        xdotool((QStringLiteral("mousemove ") + centre(button) + QStringLiteral(" click 1"))
+                    .split(QLatin1Char(' ')));
+    });
+    // A failed check, or a click that missed, must not leave the box open.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, &form, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    giveUp.start(15000);
+    form.Button10->click();
+
+    QCOMPARE(text, QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません.").arg(path));
+    QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                    .arg(frame.x()).arg(frame.y())
+                                                    .arg(frame.width()).arg(frame.height())));
+    QVERIFY(inside.contains(ok));
+    QVERIFY(!message.isEmpty());
+    QVERIFY(inside.contains(message));
+    QVERIFY(wholeMessage);
+    QVERIFY(clicked);
+}
+
 void RealDisplayTest::saveDialogLeavesNoGrab_data()
 {
     // xdotool commands, one after the other, run once the dialog is active
@@ -161,45 +259,72 @@ void RealDisplayTest::saveDialogLeavesNoGrab_data()
     // button.
     QTest::addColumn<QString>("actions");
     QTest::addColumn<QString>("written");  // relative to the folder; "" for none
+    QTest::addColumn<QString>("field");    // the name field's text as the dialog closed
+    // The files the list shows at the end, in order; "" leaves it unchecked.
+    QTest::addColumn<QString>("listed");
 
     // Typed fast, the list is not up yet when Return comes; it appears as
     // soon as the folder has been read, by then over a closed dialog.
     QTest::newRow("existing file typed, Return")
-        << "key ctrl+a; type --delay 15 %file; key Return" << "existing.bmp";
+        << "key ctrl+a; type --delay 15 %file; key Return" << "existing.bmp" << "%file" << "";
     QTest::newRow("existing file typed, Return with the list up")
-        << "key ctrl+a; type --delay 40 %file; sleep 0.6; key Return" << "existing.bmp";
-    // Entering the folder must not leave the list over the dialog.
+        << "key ctrl+a; type --delay 40 %file; sleep 0.6; key Return" << "existing.bmp"
+        << "%file" << "";
+    // One Return enters the folder and empties the field: the name typed
+    // next is the file's alone, in that folder. Entering the folder must not
+    // leave the list over the dialog.
     QTest::newRow("folder typed, Return enters it, then a name")
         << "key ctrl+a; type --delay 15 %folder; key Return; sleep 0.6;"
-           " key ctrl+a; type --delay 15 new.bmp; key Return"
-        << "dir.bmp/new.bmp";
+           " type --delay 15 new.bmp; key Return"
+        << "dir.bmp/new.bmp" << "new.bmp" << "";
     QTest::newRow("folder's name typed fast, Return enters it, then a name")
         << "key ctrl+a; type --delay 10 dir.bmp; key Return; sleep 0.6;"
-           " key ctrl+a; type --delay 15 new.bmp; key Return"
-        << "dir.bmp/new.bmp";
+           " type --delay 15 new.bmp; key Return"
+        << "dir.bmp/new.bmp" << "new.bmp" << "";
     QTest::newRow("folder's name typed, Return with the list up, then a name")
         << "key ctrl+a; type --delay 40 dir.bmp; sleep 0.6; key Return; sleep 0.6;"
-           " key ctrl+a; type --delay 15 new.bmp; key Return"
-        << "dir.bmp/new.bmp";
-    QTest::newRow("Save button") << "mousemove %save click 1" << "fractal.bmp";
-    QTest::newRow("Cancel button") << "mousemove %cancel click 1" << "";
-    QTest::newRow("Escape") << "key Escape" << "";
+           " type --delay 15 new.bmp; key Return"
+        << "dir.bmp/new.bmp" << "new.bmp" << "";
+    // No list keeps a grab: the first click goes to the button.
+    QTest::newRow("folder's name typed, Return with the list up, then Cancel")
+        << "key ctrl+a; type --delay 40 dir.bmp; sleep 0.6; key Return; mousemove %cancel click 1"
+        << "" << "" << "";
+    // A pattern lists the files it matches and names no file; the next name
+    // typed replaces it. Folders are listed whatever the pattern. (Quoted,
+    // or the shell that runs xdotool would expand it.)
+    QTest::newRow("wildcard typed, Return lists what matches, then a name")
+        << "key ctrl+a; type --delay 15 '*.png'; key Return; type --delay 15 new.bmp; key Return"
+        << "new.bmp" << "new.bmp" << "dir.bmp picture.png";
+    QTest::newRow("wildcard for one character typed, Return, Escape")
+        << "key ctrl+a; type --delay 15 '?icture.*'; key Return; key Escape" << ""
+        << "?icture.*" << "dir.bmp picture.png";
+    QTest::newRow("Save button") << "mousemove %save click 1" << "fractal.bmp" << "fractal.bmp"
+                                 << "";
+    QTest::newRow("Cancel button") << "mousemove %cancel click 1" << "" << "fractal.bmp" << "";
+    QTest::newRow("Escape") << "key Escape" << "" << "fractal.bmp" << "";
     QTest::newRow("Escape closes the list, Escape the dialog")
         << "key ctrl+a; type --delay 40 %file; sleep 0.6; key Escape; sleep 0.2; key Escape"
-        << "";
-    QTest::newRow("close button of the title bar") << "mousemove %close click 1" << "";
+        << "" << "%file" << "";
+    QTest::newRow("close button of the title bar")
+        << "mousemove %close click 1" << "" << "fractal.bmp" << "";
 }
 
 void RealDisplayTest::saveDialogLeavesNoGrab()
 {
     QFETCH(QString, actions);
     QFETCH(QString, written);
+    QFETCH(QString, field);
+    QFETCH(QString, listed);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("existing.bmp"));
     const QString folder = dir.filePath(QStringLiteral("dir.bmp"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir.bmp")));
+    QFile png(dir.filePath(QStringLiteral("picture.png")));
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    png.close();
+    field.replace(QStringLiteral("%file"), file);
     // fractal.bmp, the first name offered, is in the current folder.
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -228,6 +353,7 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
         stale.close();
 
         bool started = false;
+        QString fieldAtClose;
         // Whether a list was up half a second after the dialog entered a
         // folder by itself, before anything more was typed.
         bool listAfterEntering = false;
@@ -244,17 +370,30 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
                 .replace(QStringLiteral("%cancel"),
                          centre(buttons->button(QDialogButtonBox::Cancel)))
                 // openbox's close button is the last square of the title bar.
+                // The frame is asked of the server: Qt learns of it late, at
+                // times not before the dialog closes.
                 .replace(QStringLiteral("%close"),
-                         QStringLiteral("%1 %2")
-                             .arg(dialog->frameGeometry().right() - 9)
-                             .arg(dialog->frameGeometry().top() + 9));
+                         QStringLiteral("$(set -- $(xprop -id %1 _NET_FRAME_EXTENTS | cut -d= -f2 | tr -d ,)"
+                                        " $(xwininfo -id %1 | awk '/Absolute upper-left X/ {x = $4}"
+                                        " /Absolute upper-left Y/ {y = $4} /Width/ {w = $2}"
+                                        " END {print x, y, w}')"
+                                        " && echo $(($5 + $7 + $2 - 10)) $(($6 - $3 + 9)))")
+                             .arg(dialog->winId()));
             QStringList steps = script.split(QLatin1Char(';'));
             for (QString &step : steps) {
                 step = step.trimmed();
                 if (!step.startsWith(QLatin1String("sleep")))
                     step.prepend(QStringLiteral("xdotool "));
             }
+            // Qt may take the dialog for active a moment before the server
+            // sends it the keys.
+            steps.prepend(QStringLiteral("until [ \"$(xdotool getwindowfocus)\" = %1 ]; do sleep 0.05; done")
+                              .arg(dialog->winId()));
             started = true;
+            connect(dialog, &QDialog::finished, &poll, [&, dialog] {
+                fieldAtClose =
+                    dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            });
             connect(dialog, &QFileDialog::directoryEntered, &poll, [&] {
                 QTimer::singleShot(500, &poll, [&] {
                     listAfterEntering = QApplication::activePopupWidget() != nullptr;
@@ -284,6 +423,34 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
         QCOMPARE(old.size(), written == QStringLiteral("existing.bmp") ? 120054 : 3);
         if (!written.isEmpty())
             QCOMPARE(QFileInfo(dir.filePath(written)).size(), 120054);
+        QCOMPARE(fieldAtClose, field);
+        // Nothing else was written, in the folder or in the one inside it.
+        const auto entries = [](const QString &path) {
+            return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                            | QDir::NoDotAndDotDot,
+                                        QDir::Name);
+        };
+        QStringList top{"dir.bmp", "existing.bmp", "picture.png"};
+        if (!written.isEmpty() && !written.contains(QLatin1Char('/')) && !top.contains(written))
+            top << written;
+        top.sort();
+        QCOMPARE(entries(dir.path()), top);
+        QCOMPARE(entries(folder),
+                 written.startsWith(QLatin1String("dir.bmp/")) ? QStringList{"new.bmp"}
+                                                                : QStringList());
+        if (!listed.isEmpty()) {
+            // The list goes on reading the folder after the dialog has closed.
+            const auto *view = form.SaveDialog1()->findChild<QListView *>(QStringLiteral("listView"));
+            QVERIFY(view);
+            const auto shown = [view] {
+                QStringList names;
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                    names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                names.sort();
+                return names.join(QLatin1Char(' '));
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(shown(), listed, 5000);
+        }
 
         // No popup of the dialog is left, and the window takes a key and a
         // click at once: Alt+9 raises the iteration limit, a click on

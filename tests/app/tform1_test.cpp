@@ -22,6 +22,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QMap>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -190,6 +193,8 @@ private slots:
     void saveDialogIsMadeOnFirstUse();
     void saveDialogKeepsATypedNameAsIs();
     void saveDialogReportsANameTooLong();
+    void saveDialogEntersAFolderPickedFromItsList();
+    void saveDialogPatternLastsOneOpening();
     void saveErrorsAreReported();
 };
 
@@ -980,6 +985,108 @@ void TForm1Test::saveDialogReportsANameTooLong()
     QCOMPARE(reported, QStringList{QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません")
                                        .arg(QDir(dir.path()).filePath(name))});
     QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void TForm1Test::saveDialogEntersAFolderPickedFromItsList()
+{
+    // "di" typed, the folder dir.bmp picked in the list of matching names
+    // with Down and Return: that one Return puts the name into the field
+    // and enters the folder, and the field is empty for the file's name.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir.bmp")));
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
+    TForm1 form;
+    QStringList reported;
+    form.reportError = [&](const QString &m) { reported << m; };
+    form.show();
+    form.CheckBox2->click();
+    form.Button1->click();
+
+    QString entered;
+    QString fieldAfterEntering = QStringLiteral("-");
+    QTimer::singleShot(0, &form, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        const auto close = qScopeGuard([dialog] {
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("di"));
+        QAbstractItemView *list = edit->completer()->popup();
+        QTRY_VERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->directory().absolutePath().endsWith(QFileInfo(dir.path()).fileName()));
+        entered = dialog->directory().absolutePath();
+        fieldAfterEntering = edit->text();
+        QTest::keyClicks(edit, QStringLiteral("new.bmp"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    form.Button10->click();
+
+    QCOMPARE(entered, QDir(dir.path()).filePath(QStringLiteral("dir.bmp")));
+    QCOMPARE(fieldAfterEntering, QString());
+    QCOMPARE(reported, QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"dir.bmp"});
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("dir.bmp/new.bmp"))).size(), 120054);
+}
+
+void TForm1Test::saveDialogPatternLastsOneOpening()
+{
+    // A pattern typed changes what the list shows until the dialog closes;
+    // the next time it opens, it lists pictures again.
+    QTemporaryDir dir;
+    for (const char *name : {"a.bmp", "b.png"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
+    TForm1 form;
+    form.show();
+    form.CheckBox2->click();
+    form.Button1->click();
+
+    // The list is filled and filtered a moment after it is asked to.
+    const auto open = [&](const QString &typed, const QStringList &expected) {
+        QTimer::singleShot(0, &form, [&, typed] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            QVERIFY(edit && view);
+            if (!typed.isEmpty()) {
+                edit->setText(typed);
+                QTest::keyClick(edit, Qt::Key_Return);
+                QVERIFY(dialog->isVisible());
+            }
+            const auto shown = [view] {
+                QStringList names;
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                    names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                names.sort();
+                return names;
+            };
+            QTRY_COMPARE(shown(), expected);
+        });
+        form.Button10->click();
+    };
+    open(QStringLiteral("*.png"), {"b.png"});
+    if (QTest::currentTestFailed())
+        return;
+    open(QString(), {"a.bmp"});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.bmp", "b.png"}));
 }
 
 void TForm1Test::saveErrorsAreReported()
