@@ -320,17 +320,29 @@ void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFor
         throw SaveError::writeFailed(ENOMEM);
 
     const SaveSignals duringSave;
-    const QByteArray target = resolveLinks(nativePath, shown);
-    const QByteArray name = nameOf(target);
 
-    // Without O_CREAT (which a hardened kernel refuses on another user's
-    // file in a sticky folder) and without O_TRUNC; O_NONBLOCK so that a
-    // FIFO with no reader is refused (ENXIO) instead of hanging, as is a
-    // socket.
-    Fd existing(::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // Opened as the kernel follows the name, links included (/dev/stdout,
+    // whose link names no file when it is a pipe), without O_CREAT (which a
+    // hardened kernel refuses on another user's file in a sticky folder) and
+    // without O_TRUNC; O_NONBLOCK so that a FIFO with no reader is refused
+    // (ENXIO) instead of hanging, as is a socket.
+    Fd existing(::open(nativePath.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!existing.valid() && errno != ENOENT)
         throw SaveError::cannotCreate(shown, errno);
+    struct stat old {};
+    if (existing.valid()) {
+        if (::fstat(existing.get(), &old) != 0)
+            throw SaveError::cannotCreate(shown, errno);
+        if (!S_ISREG(old.st_mode)) {
+            writeThrough(existing, bytes);
+            return;
+        }
+        ::fcntl(existing.get(), F_SETFL, ::fcntl(existing.get(), F_GETFL) & ~O_NONBLOCK);
+    }
 
+    // A file that may be replaced or created: by the name it really has.
+    const QByteArray target = resolveLinks(nativePath, shown);
+    const QByteArray name = nameOf(target);
     Fd folder(::open(folderOf(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!existing.valid()) {
         if (!folder.valid())
@@ -338,16 +350,12 @@ void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFor
         createNew(folder.get(), name, bytes, shown);
         return;
     }
-
-    struct stat old {};
-    if (::fstat(existing.get(), &old) != 0)
-        throw SaveError::cannotCreate(shown, errno);
-    if (!S_ISREG(old.st_mode)) {
-        writeThrough(existing, bytes);
-        return;
-    }
-    ::fcntl(existing.get(), F_SETFL, ::fcntl(existing.get(), F_GETFL) & ~O_NONBLOCK);
-    if (folder.valid() && replace(folder.get(), name, old, bytes))
+    // The name leads to the opened file (not so for a deleted file reached
+    // through /proc), else only the opened file can be written.
+    struct stat named {};
+    const bool sameFile = ::stat(target.constData(), &named) == 0 && named.st_dev == old.st_dev
+                          && named.st_ino == old.st_ino;
+    if (sameFile && folder.valid() && replace(folder.get(), name, old, bytes))
         return;
     writeInPlace(existing, bytes);
 }

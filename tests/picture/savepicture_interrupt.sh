@@ -29,7 +29,7 @@ interrupt_mid_write() {
         entries=("$dir"/*)
         if [[ ${#entries[@]} -gt 1 ]]; then
             temporary=$(ls -A "$dir" | grep -vx picture.bmp || true)
-            kill "-$signal" "$pid"
+            kill "-$signal" "$pid" 2>/dev/null || true
             break
         fi
     done

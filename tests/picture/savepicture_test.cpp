@@ -54,6 +54,7 @@ enum class Target {
     FifoWithReader,
     FifoWithoutReader,
     Socket,           // a listening socket's name
+    ProcPipe,         // a pipe by its /proc/self/fd link, as /dev/stdout is
 };
 
 enum class Outcome { Saved, CannotCreate, WriteFailed };
@@ -223,6 +224,10 @@ void SavePictureTest::targets_data()
     QTest::newRow("dangling link") << T::DanglingLink << 0 << O::Saved << 0 << true << true;
     QTest::newRow("FIFO with a reader")
         << T::FifoWithReader << 0 << O::Saved << 0 << true << true;
+    // The link's text ("pipe:[1234]") names no file; the kernel's open finds
+    // the pipe.
+    QTest::newRow("pipe by /proc/self/fd")
+        << T::ProcPipe << 0 << O::Saved << 0 << true << true;
     // Opened without waiting: refused at once instead of hanging.
     QTest::newRow("FIFO without a reader")
         << T::FifoWithoutReader << 0 << O::CannotCreate << ENXIO << true << false;
@@ -249,7 +254,17 @@ void SavePictureTest::targets()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("picture.bmp"));
+    int pipeEnds[2] = {-1, -1};
+    if (target == Target::ProcPipe)
+        QCOMPARE(::pipe(pipeEnds), 0);
+    const auto closePipe = qScopeGuard([&] {
+        for (int end : pipeEnds)
+            if (end >= 0)
+                ::close(end);
+    });
+    const QString path = target == Target::ProcPipe
+                             ? QStringLiteral("/proc/self/fd/%1").arg(pipeEnds[1])
+                             : dir.filePath(QStringLiteral("picture.bmp"));
     // Where the bytes land: the file itself, or the one a link leads to.
     QString file = path;
     int socketFd = -1;
@@ -265,6 +280,7 @@ void SavePictureTest::targets()
     };
     switch (target) {
     case Target::Nothing:
+    case Target::ProcPipe:
         break;
     case Target::File:
         makeFile(path);
@@ -309,8 +325,9 @@ void SavePictureTest::targets()
     int reader = -1;
     QByteArray received;
     std::thread readerThread;
-    if (target == Target::FifoWithReader) {
-        reader = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    if (target == Target::FifoWithReader || target == Target::ProcPipe) {
+        reader = target == Target::ProcPipe ? ::dup(pipeEnds[0])
+                                            : ::open(QFile::encodeName(path).constData(), O_RDWR);
         QVERIFY(reader >= 0);
         readerThread = std::thread([&] {
             char chunk[4096];
@@ -364,7 +381,7 @@ void SavePictureTest::targets()
         QCOMPARE(contents(dir.filePath(QStringLiteral("second"))), contents(path));
     }
 
-    if (target == Target::FifoWithReader)
+    if (target == Target::FifoWithReader || target == Target::ProcPipe)
         QCOMPARE(received, expected);
     else if (target == Target::FifoWithoutReader || target == Target::Socket)
         ;  // nothing to read back
