@@ -65,6 +65,14 @@ setup() {
             echo "$old" > "$folder/target"
             chown daemon:daemon "$folder/target"; chmod 666 "$folder/target"
             chmod 1777 "$folder" ;;
+        others-group)  # nobody's file in a group nobody is not in
+            echo "$old" > "$folder/target"
+            chown nobody:daemon "$folder/target"; chmod 664 "$folder/target"
+            chmod 1777 "$folder" ;;
+        own-file)
+            echo "$old" > "$folder/target"
+            chown nobody:nogroup "$folder/target"; chmod 604 "$folder/target"
+            chmod 1777 "$folder" ;;
         hard-linked)
             echo "$old" > "$folder/target"; ln "$folder/target" "$folder/second" ;;
         full-fs)  # room for neither a second copy nor the new length in place
@@ -101,6 +109,8 @@ table=(
 "cli    others-file      root   -     saved        regular-file             new   daemon:daemon 640  new"
 "cli    readonly-folder  nobody -     saved        regular-file             same  same          same new"
 "cli    sticky-folder    nobody -     saved        regular-file             same  daemon:daemon 666  new"
+"probe  others-group     nobody -     saved        regular-file             same  nobody:daemon 664  new"
+"probe  own-file         nobody -     saved        regular-file             new   nobody:nogroup 604 new"
 "probe  hard-linked      root   50    write:EFBIG  regular-file             same  same          same old"
 "cli    hard-linked      root   50    write        regular-file             same  same          same old"
 "probe  full-fs          root   -     write:ENOSPC regular-file             same  same          same old"
