@@ -147,8 +147,10 @@ public:
     // Returns 0 or the errno of the failure (the temporary file is gone).
     int commit(const QByteArray &target)
     {
-        if (!named_ && !link())
-            return discard(errno);
+        if (!named_) {
+            if (const int error = link())
+                return discard(error);
+        }
         if (const int error = fd_.close())
             return discard(error);
         if (::renameat(folder_, name_, folder_, target.constData()) != 0)
@@ -182,7 +184,8 @@ private:
     }
 
     // An O_TMPFILE file gets a name through /proc, which needs no privilege.
-    bool link()
+    // Returns 0 or the errno of the failure.
+    int link()
     {
         char self[64];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_.get());
@@ -192,12 +195,12 @@ private:
             if (::linkat(AT_FDCWD, self, folder_, name_, AT_SYMLINK_FOLLOW) == 0) {
                 named_ = true;
                 SaveSignals::track(folder_, name_);
-                return true;
+                return 0;
             }
             if (errno != EEXIST)
-                return false;
+                return errno;
         }
-        return false;
+        return EEXIST;
     }
 
     Fd fd_;

@@ -14,6 +14,7 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 struct sigaction previousCleanup[3];
 struct sigaction previousFileSize;
+struct sigaction previousPipe;
 
 // Read by the handler, which may run on any thread: the folder and name are
 // written before tracking is switched on, and it is switched off first.
@@ -57,6 +58,7 @@ SaveSignals::SaveSignals()
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGXFSZ, &ignore, &previousFileSize);
+    ::sigaction(SIGPIPE, &ignore, &previousPipe);
 
     struct sigaction cleanup {};
     cleanup.sa_handler = removeAndRaise;
@@ -74,6 +76,7 @@ SaveSignals::~SaveSignals()
     for (int n = 0; n < 3; ++n)
         ::sigaction(kCleanupSignals[n], &previousCleanup[n], nullptr);
     ::sigaction(SIGXFSZ, &previousFileSize, nullptr);
+    ::sigaction(SIGPIPE, &previousPipe, nullptr);
 }
 
 SaveSignals::Hold::Hold()

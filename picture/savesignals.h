@@ -2,8 +2,9 @@
 
 // Signals during one save, set up by savePicture for as long as it runs.
 //
-// SIGXFSZ is ignored, so that a file larger than the file size limit is a
-// write error (EFBIG) rather than a process killed without a word.
+// SIGXFSZ and SIGPIPE are ignored, so that a file larger than the file size
+// limit (EFBIG) or a FIFO whose reader goes away (EPIPE) is a write error
+// rather than a process killed without a word, the window with it.
 //
 // While a temporary file has a name in the target's folder, SIGINT, SIGTERM
 // and SIGHUP remove it before the signal takes its usual course, so an

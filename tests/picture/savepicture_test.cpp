@@ -53,6 +53,7 @@ enum class Target {
     DanglingLink,     // a symbolic link to a name that does not exist yet
     FifoWithReader,
     FifoWithoutReader,
+    FifoReaderLeaves, // the reader closes after the first bytes
     Socket,           // a listening socket's name
     ProcPipe,         // a pipe by its /proc/self/fd link, as /dev/stdout is
 };
@@ -233,6 +234,8 @@ void SavePictureTest::targets_data()
         << T::FifoWithoutReader << 0 << O::CannotCreate << ENXIO << true << false;
     // Over the file size limit: the write error, with the process alive and
     // the old file untouched, whether replaced or written in place.
+    QTest::newRow("FIFO whose reader leaves")
+        << T::FifoReaderLeaves << 0 << O::WriteFailed << EPIPE << true << false;
     // Someone's endpoint: neither written nor replaced.
     QTest::newRow("socket") << T::Socket << 0 << O::CannotCreate << ENXIO << true << false;
     QTest::newRow("new file over the size limit")
@@ -300,6 +303,7 @@ void SavePictureTest::targets()
         break;
     case Target::FifoWithReader:
     case Target::FifoWithoutReader:
+    case Target::FifoReaderLeaves:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
         break;
     case Target::Socket: {
@@ -325,7 +329,8 @@ void SavePictureTest::targets()
     int reader = -1;
     QByteArray received;
     std::thread readerThread;
-    if (target == Target::FifoWithReader || target == Target::ProcPipe) {
+    if (target == Target::FifoWithReader || target == Target::FifoReaderLeaves
+        || target == Target::ProcPipe) {
         reader = target == Target::ProcPipe ? ::dup(pipeEnds[0])
                                             : ::open(QFile::encodeName(path).constData(), O_RDWR);
         QVERIFY(reader >= 0);
@@ -338,6 +343,11 @@ void SavePictureTest::targets()
                 if (n <= 0)
                     break;
                 received.append(chunk, n);
+                if (target == Target::FifoReaderLeaves) {
+                    ::close(reader);
+                    reader = -1;
+                    break;
+                }
             }
         });
     }
@@ -359,7 +369,8 @@ void SavePictureTest::targets()
     ::umask(umaskWas);
     if (readerThread.joinable()) {
         readerThread.join();
-        ::close(reader);
+        if (reader >= 0)
+            ::close(reader);
     }
 
     QCOMPARE(result, outcome);
@@ -383,7 +394,8 @@ void SavePictureTest::targets()
 
     if (target == Target::FifoWithReader || target == Target::ProcPipe)
         QCOMPARE(received, expected);
-    else if (target == Target::FifoWithoutReader || target == Target::Socket)
+    else if (target == Target::FifoWithoutReader || target == Target::FifoReaderLeaves
+             || target == Target::Socket)
         ;  // nothing to read back
     else if (newBytes)
         QCOMPARE(contents(file), expected);
