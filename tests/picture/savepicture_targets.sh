@@ -148,7 +148,8 @@ for line in "${table[@]}"; do
         # Read and write end, so the reader is there before the save opens
         # it; head stops after the picture's length.
         exec {fifo_fd}<>"$target"
-        head -c "$(stat -c %s "$dir/new-cli")" <&$fifo_fd > "$dir/received" &
+        # A save that never writes to the FIFO must not hang the test.
+        timeout 20 head -c "$(stat -c %s "$dir/new-cli")" <&$fifo_fd > "$dir/received" &
         reader=$!
     fi
     status=0
