@@ -1,53 +1,308 @@
 #include "savepicture.h"
 
 #include "saveerror.h"
+#include "savesignals.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QString>
 
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// In a sticky folder (such as a shared 1777 one) only the owner of a file or
-// of the folder may rename over it: the user may write another user's file
-// there but cannot replace it with a temporary one.
-bool replaceRefused(const QString &path)
+bool namedTemporaryFiles = false;
+
+// Closes the descriptor it holds when it goes out of scope.
+class Fd
 {
-    struct stat file {};
-    struct stat folder {};
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0 || !S_ISREG(file.st_mode))
-        return false;
-    const QString folderPath = QFileInfo(path).absolutePath();
-    if (::stat(QFile::encodeName(folderPath).constData(), &folder) != 0)
-        return false;
-    const uid_t user = ::geteuid();
-    return (folder.st_mode & S_ISVTX) && file.st_uid != user && folder.st_uid != user;
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes now and reports the error a late write may only show here.
+    int close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// Returns 0 or the errno of the failed write.
+int writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += n;
+    }
+    return 0;
 }
 
-// Writing in place: a failure part-way leaves what was written.
-void saveInPlace(const QImage &picture, const QString &path, PictureFormat format)
+QByteArray folderOf(const QByteArray &path)
 {
-    QFile file(path);
-    // An existing file is opened without O_CREAT, which a hardened kernel
-    // refuses on another user's file in a sticky folder.
-    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;
-    if (QFileInfo(path).isFile())
-        mode |= QIODevice::ExistingOnly;
-    if (!file.open(mode))
-        throw SaveError::cannotCreate(path);
-    if (!writePicture(picture, file, format) || !file.flush())
-        throw SaveError::writeFailed();
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw SaveError::writeFailed();
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The file a symbolic link leads to, followed as far as it goes, so that
+// the link stays a link and its file is the one saved (or created, for a
+// dangling link). A link in a shared sticky folder that belongs neither to
+// the user nor to the folder's owner is refused, as the kernel refuses to
+// follow it there.
+QByteArray resolveLinks(const QByteArray &path, const QString &shown)
+{
+    QByteArray resolved = path;
+    for (int hops = 0;; ++hops) {
+        struct stat link {};
+        if (::lstat(resolved.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return resolved;  // opening it will tell what is wrong
+        if (hops == 40)
+            throw SaveError::cannotCreate(shown, ELOOP);
+        const QByteArray folder = folderOf(resolved);
+        struct stat shared {};
+        if (::stat(folder.constData(), &shared) == 0 && (shared.st_mode & S_ISVTX)
+            && (shared.st_mode & S_IWOTH) && link.st_uid != ::geteuid()
+            && link.st_uid != shared.st_uid)
+            throw SaveError::cannotCreate(shown, EACCES);
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(resolved.constData(), target, sizeof target);
+        if (n < 0)
+            throw SaveError::cannotCreate(shown, errno);
+        const QByteArray next(target, n);
+        resolved = next.startsWith('/') ? next : folder + '/' + next;
+    }
+}
+
+// A file written beside the target that takes its name at the end. Where
+// the file system allows, it has no name at all while it is written
+// (O_TMPFILE), so that nothing is left if the process dies; otherwise it is
+// a hidden name that the signal handlers remove.
+class TemporaryFile
+{
+public:
+    // Returns 0 or the errno of the failure to create it.
+    int create(int folder)
+    {
+        folder_ = folder;
+        if (!namedTemporaryFiles) {
+            fd_.reset(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+            if (fd_.valid())
+                return 0;
+        }
+        // No O_TMPFILE here (FUSE, NFS, older kernels) or not wanted.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            SaveSignals::Hold hold;
+            pickName();
+            fd_.reset(::openat(folder, name_, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666));
+            if (fd_.valid()) {
+                named_ = true;
+                SaveSignals::track(folder, name_);
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    int fd() const { return fd_.get(); }
+
+    // Gives the written file the target's name, replacing what is there.
+    // Returns 0 or the errno of the failure (the temporary file is gone).
+    int commit(const QByteArray &target)
+    {
+        if (!named_) {
+            if (const int error = link())
+                return discard(error);
+        }
+        if (const int error = fd_.close())
+            return discard(error);
+        if (::renameat(folder_, name_, folder_, target.constData()) != 0)
+            return discard(errno);
+        SaveSignals::forget();
+        named_ = false;
+        return 0;
+    }
+
+    // Removes the temporary file; returns the error it is given.
+    int discard(int error)
+    {
+        fd_.reset();
+        if (named_) {
+            ::unlinkat(folder_, name_, 0);
+            SaveSignals::forget();
+            named_ = false;
+        }
+        return error;
+    }
+
+    ~TemporaryFile() { discard(0); }
+
+private:
+    void pickName()
+    {
+        static std::random_device seed;
+        static std::mt19937_64 random(seed());
+        std::snprintf(name_, sizeof name_, ".dedarezava-%012llx",
+                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    }
+
+    // An O_TMPFILE file gets a name through /proc, which needs no privilege.
+    // Returns 0 or the errno of the failure.
+    int link()
+    {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_.get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            SaveSignals::Hold hold;
+            pickName();
+            if (::linkat(AT_FDCWD, self, folder_, name_, AT_SYMLINK_FOLLOW) == 0) {
+                named_ = true;
+                SaveSignals::track(folder_, name_);
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    Fd fd_;
+    int folder_ = -1;
+    char name_[32] = {};
+    bool named_ = false;
+};
+
+// A device or FIFO: written as it is, never replaced or truncated.
+void writeThrough(Fd &file, const QByteArray &bytes)
+{
+    // Opened without blocking so that a FIFO with no reader is refused
+    // rather than waited on; the write itself may wait for the reader.
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(file.get(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw SaveError::writeFailed(errno);
+        }
+        done += n;
+    }
+    if (const int error = file.close())
+        throw SaveError::writeFailed(error);
+}
+
+// The existing file keeps its inode, links, owner and mode. Everything that
+// can be checked is checked before its first byte is overwritten, so such a
+// failure leaves it as it was; only an I/O error during the write itself
+// may leave a mix of old and new bytes.
+void writeInPlace(Fd &file, const QByteArray &bytes)
+{
+    const off_t size = off_t(bytes.size());
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && rlim_t(size) > limit.rlim_cur)
+        throw SaveError::writeFailed(EFBIG);
+    // KEEP_SIZE reserves the blocks without changing the file's length, so a
+    // refusal leaves the file as it was. Some file systems (NFS before 4.2,
+    // many FUSE ones) cannot reserve; there a full disk is only found by
+    // the write, as it always was.
+    if (::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP
+        && errno != ENOSYS)
+        throw SaveError::writeFailed(errno);
+    if (const int error = writeAll(file.get(), bytes))
+        throw SaveError::writeFailed(error);
+    if (::ftruncate(file.get(), size) != 0)
+        throw SaveError::writeFailed(errno);
+    if (const int error = file.close())
+        throw SaveError::writeFailed(error);
+}
+
+// Replaces an existing file through a temporary one where the new file can
+// be what the old one was: one link, same owner, group and permission bits.
+// Returns false, with nothing changed, where it cannot (the caller then
+// writes in place): a second link, an owner or group the user may not give,
+// a folder that refuses the temporary file or the rename (read-only, or
+// another user's file in a sticky folder), no room for a second copy.
+bool replace(int folder, const QByteArray &name, const struct stat &old, const QByteArray &bytes)
+{
+    if (old.st_nlink > 1)
+        return false;
+    TemporaryFile temporary;
+    if (temporary.create(folder) != 0)
+        return false;
+    struct stat fresh {};
+    if (::fstat(temporary.fd(), &fresh) != 0)
+        return false;
+    if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid)
+        && ::fchown(temporary.fd(), old.st_uid, old.st_gid) != 0)
+        return false;
+    // After fchown, which clears the set-user-ID and set-group-ID bits.
+    if (::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
+        return false;
+    if (const int error = writeAll(temporary.fd(), bytes)) {
+        // In place, the old file's own blocks may be enough.
+        if (error == ENOSPC || error == EDQUOT)
+            return false;
+        throw SaveError::writeFailed(temporary.discard(error));
+    }
+    return temporary.commit(name) == 0;
+}
+
+void createNew(int folder, const QByteArray &name, const QByteArray &bytes, const QString &shown)
+{
+    TemporaryFile temporary;
+    if (const int error = temporary.create(folder))
+        throw SaveError::cannotCreate(shown, error);
+    if (const int error = writeAll(temporary.fd(), bytes))
+        throw SaveError::writeFailed(temporary.discard(error));
+    if (const int error = temporary.commit(name))
+        throw SaveError::cannotCreate(shown, error);
 }
 
 } // namespace
+
+void useNamedTemporaryFiles(bool named)
+{
+    namedTemporaryFiles = named;
+}
 
 void savePicture(const QImage &picture, const QString &path)
 {
@@ -56,40 +311,54 @@ void savePicture(const QImage &picture, const QString &path)
 
 void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFormat format)
 {
-    const QString path = QFile::decodeName(nativePath);
-    if (replaceRefused(path)) {
-        saveInPlace(picture, path, format);
-        return;
+    const QString shown = QFile::decodeName(nativePath);
+
+    // The whole file is made in memory first: nothing on disk is touched
+    // until it is known what is to be written and how long it is.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    // A buffer only fails to take bytes when memory runs out.
+    if (!writePicture(picture, buffer, format))
+        throw SaveError::writeFailed(ENOMEM);
+
+    const SaveSignals duringSave;
+
+    // Opened as the kernel follows the name, links included (/dev/stdout,
+    // whose link names no file when it is a pipe), without O_CREAT (which a
+    // hardened kernel refuses on another user's file in a sticky folder) and
+    // without O_TRUNC; O_NONBLOCK so that a FIFO with no reader is refused
+    // (ENXIO) instead of hanging, as is a socket.
+    Fd existing(::open(nativePath.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!existing.valid() && errno != ENOENT)
+        throw SaveError::cannotCreate(shown, errno);
+    struct stat old {};
+    if (existing.valid()) {
+        if (::fstat(existing.get(), &old) != 0)
+            throw SaveError::cannotCreate(shown, errno);
+        if (!S_ISREG(old.st_mode)) {
+            writeThrough(existing, bytes);
+            return;
+        }
+        ::fcntl(existing.get(), F_SETFL, ::fcntl(existing.get(), F_GETFL) & ~O_NONBLOCK);
     }
 
-    // QSaveFile also refuses a folder of that name here, at open(). Where it
-    // cannot make its temporary file next to a writable existing one (a
-    // read-only folder) it writes in place.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        // A name that fits the file system may still be too long once the
-        // temporary file's suffix is added; writing in place settles whether
-        // the name itself can be created.
-        saveInPlace(picture, path, format);
+    // A file that may be replaced or created: by the name it really has.
+    const QByteArray target = resolveLinks(nativePath, shown);
+    const QByteArray name = nameOf(target);
+    Fd folder(::open(folderOf(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!existing.valid()) {
+        if (!folder.valid())
+            throw SaveError::cannotCreate(shown, errno);
+        createNew(folder.get(), name, bytes, shown);
         return;
     }
-
-    // Without commit() the target stays untouched; commit() after
-    // cancelWriting() deletes the temporary file instead of renaming it.
-    if (!writePicture(picture, file, format)) {
-        file.cancelWriting();
-        file.commit();
-        throw SaveError::writeFailed();
-    }
-    if (!file.commit()) {
-        const QFileDevice::FileError error = file.error();
-        if (error == QFileDevice::WriteError || error == QFileDevice::ResourceError)
-            throw SaveError::writeFailed();
-        // The bytes were written but could not take the name (Qt needs a
-        // longer temporary name to replace a file whose name is near the
-        // limit). The target is untouched; writing in place settles whether
-        // the name itself is the problem.
-        saveInPlace(picture, path, format);
-    }
+    // The name leads to the opened file (not so for a deleted file reached
+    // through /proc), else only the opened file can be written.
+    struct stat named {};
+    const bool sameFile = ::stat(target.constData(), &named) == 0 && named.st_dev == old.st_dev
+                          && named.st_ino == old.st_ino;
+    if (sameFile && folder.valid() && replace(folder.get(), name, old, bytes))
+        return;
+    writeInPlace(existing, bytes);
 }

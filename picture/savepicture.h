@@ -6,14 +6,23 @@ class QByteArray;
 class QImage;
 class QString;
 
-// Saves the picture as a BMP at exactly this path, replacing any file there.
-// Where a temporary file can take the target's place the new file appears
-// whole or not at all; where it cannot (a read-only folder, another user's
-// file in a sticky folder) the file is written in place. No temporary file is
-// left behind. Throws SaveError: cannotCreate when the name, its folder or a
-// permission refuses the file, writeFailed when writing the bytes fails.
-// nativePath is the file's name as the system spells it, byte for byte.
+// Saves the picture at exactly this path without harming what is there.
+// A new file, or an existing file that a temporary file can stand in for
+// (same owner, group and mode, one link, a folder that allows the rename),
+// is replaced whole or not at all. Any other regular file is written in
+// place, after checking that the new contents fit (file size limit, space
+// reserved), so that a foreseeable failure leaves it byte for byte. A FIFO
+// or device is written through as it is. A symbolic link stays a link and
+// the file it leads to is saved. No temporary file is left behind, also
+// when SIGINT, SIGTERM or SIGHUP end the process during the save.
+// Throws SaveError: cannotCreate when the name, its folder or a permission
+// refuses the file, writeFailed when writing the bytes fails; both carry
+// the errno. nativePath is the file's name as the system spells it.
 void savePicture(const QImage &picture, const QByteArray &nativePath,
                  PictureFormat format = PictureFormat::Bmp);
 // The window's save: a BMP at a path typed in the dialog.
 void savePicture(const QImage &picture, const QString &path);
+
+// For tests: always give the temporary file a name, as on file systems
+// without anonymous temporary files (O_TMPFILE).
+void useNamedTemporaryFiles(bool named);

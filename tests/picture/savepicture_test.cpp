@@ -6,9 +6,23 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +44,59 @@ QStringList entries(const QString &folder)
 const char cannotCreateText[] =
     "\uFF8C\uFF67\uFF72\uFF99 %1 \u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093";
 
+// What is at the saved path before the save.
+enum class Target {
+    Nothing,
+    File,             // a file of our own, mode 0640
+    HardLinked,       // a file with a second name beside it
+    Link,             // a symbolic link to a file
+    DanglingLink,     // a symbolic link to a name that does not exist yet
+    FifoWithReader,
+    FifoWithoutReader,
+    FifoReaderLeaves, // the reader closes after the first bytes
+    Socket,           // a listening socket's name
+    ProcPipe,         // a pipe by its /proc/self/fd link, as /dev/stdout is
+};
+
+enum class Outcome { Saved, CannotCreate, WriteFailed };
+
+struct stat statOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        st.st_mode = 0;
+    return st;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// Caps the size of files this process writes, for one test.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        if (bytes == 0)
+            return;
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_ {};
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(Outcome)
 
 class SavePictureTest : public QObject
 {
@@ -41,6 +107,8 @@ private slots:
     void longestNameIsSaved();
     void cannotCreate_data();
     void cannotCreate();
+    void targets_data();
+    void targets();
 };
 
 void SavePictureTest::replacesExistingFile()
@@ -90,22 +158,25 @@ void SavePictureTest::cannotCreate_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("folderInTheWay");
+    QTest::addColumn<int>("systemError");
 
-    QTest::newRow("no such folder") << QStringLiteral("missing/picture.bmp") << false;
-    QTest::newRow("a folder of that name") << QStringLiteral("picture.bmp") << true;
+    QTest::newRow("no such folder") << QStringLiteral("missing/picture.bmp") << false << ENOENT;
+    QTest::newRow("a folder of that name") << QStringLiteral("picture.bmp") << true << EISDIR;
     // 252 + ".bmp" = 256 bytes, one over the limit.
     QTest::newRow("256 ASCII characters")
-        << QString(252, u'a') + QStringLiteral(".bmp") << false;
+        << QString(252, u'a') + QStringLiteral(".bmp") << false << ENAMETOOLONG;
     // 90 kanji of 3 bytes each in UTF-8: 270 bytes, in only 90 characters.
-    QTest::newRow("90 kanji") << QString(90, QChar(0x7D75)) << false;
+    QTest::newRow("90 kanji") << QString(90, QChar(0x7D75)) << false << ENAMETOOLONG;
+    // The missing folder is met first, before the long name is looked up.
     QTest::newRow("too long, in a missing folder")
-        << QStringLiteral("missing/") + QString(300, u'b') << false;
+        << QStringLiteral("missing/") + QString(300, u'b') << false << ENOENT;
 }
 
 void SavePictureTest::cannotCreate()
 {
     QFETCH(QString, name);
     QFETCH(bool, folderInTheWay);
+    QFETCH(int, systemError);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -115,16 +186,230 @@ void SavePictureTest::cannotCreate()
     const QString path = dir.filePath(name);
 
     QByteArray message;
+    int reason = 0;
     try {
         savePicture(picture(qRgb(0, 255, 0)), path);
     } catch (const SaveError &error) {
         message = error.what();
+        reason = error.systemError();
     }
+    QCOMPARE(reason, systemError);
     // The full path as given, not just the file name.
     QCOMPARE(message, QString::fromUtf8(cannotCreateText).arg(path).toUtf8());
     QCOMPARE(entries(dir.path()), before);
     if (folderInTheWay)
         QVERIFY(entries(path).isEmpty());
+}
+
+void SavePictureTest::targets_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<int>("sizeLimit");   // bytes a file may have, 0 for no limit
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<int>("systemError");
+    QTest::addColumn<bool>("sameInode");  // the old file was kept, not replaced
+    QTest::addColumn<bool>("newBytes");   // else the old bytes, exactly
+
+    // A picture is 120054 bytes; 50 KiB cannot hold it.
+    const int small = 50 * 1024;
+    using T = Target;
+    using O = Outcome;
+    QTest::newRow("new file") << T::Nothing << 0 << O::Saved << 0 << false << true;
+    QTest::newRow("own file, replaced whole")
+        << T::File << 0 << O::Saved << 0 << false << true;
+    // Both names must keep showing one file.
+    QTest::newRow("hard-linked file, written in place")
+        << T::HardLinked << 0 << O::Saved << 0 << true << true;
+    // The link stays; the file it leads to is replaced as any other.
+    QTest::newRow("link to a file") << T::Link << 0 << O::Saved << 0 << false << true;
+    QTest::newRow("dangling link") << T::DanglingLink << 0 << O::Saved << 0 << true << true;
+    QTest::newRow("FIFO with a reader")
+        << T::FifoWithReader << 0 << O::Saved << 0 << true << true;
+    // The link's text ("pipe:[1234]") names no file; the kernel's open finds
+    // the pipe.
+    QTest::newRow("pipe by /proc/self/fd")
+        << T::ProcPipe << 0 << O::Saved << 0 << true << true;
+    // Opened without waiting: refused at once instead of hanging.
+    QTest::newRow("FIFO without a reader")
+        << T::FifoWithoutReader << 0 << O::CannotCreate << ENXIO << true << false;
+    // Over the file size limit: the write error, with the process alive and
+    // the old file untouched, whether replaced or written in place.
+    QTest::newRow("FIFO whose reader leaves")
+        << T::FifoReaderLeaves << 0 << O::WriteFailed << EPIPE << true << false;
+    // Someone's endpoint: neither written nor replaced.
+    QTest::newRow("socket") << T::Socket << 0 << O::CannotCreate << ENXIO << true << false;
+    QTest::newRow("new file over the size limit")
+        << T::Nothing << small << O::WriteFailed << EFBIG << false << false;
+    QTest::newRow("own file over the size limit")
+        << T::File << small << O::WriteFailed << EFBIG << true << false;
+    QTest::newRow("hard-linked file over the size limit")
+        << T::HardLinked << small << O::WriteFailed << EFBIG << true << false;
+}
+
+void SavePictureTest::targets()
+{
+    QFETCH(Target, target);
+    QFETCH(int, sizeLimit);
+    QFETCH(Outcome, outcome);
+    QFETCH(int, systemError);
+    QFETCH(bool, sameInode);
+    QFETCH(bool, newBytes);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    int pipeEnds[2] = {-1, -1};
+    if (target == Target::ProcPipe)
+        QCOMPARE(::pipe(pipeEnds), 0);
+    const auto closePipe = qScopeGuard([&] {
+        for (int end : pipeEnds)
+            if (end >= 0)
+                ::close(end);
+    });
+    const QString path = target == Target::ProcPipe
+                             ? QStringLiteral("/proc/self/fd/%1").arg(pipeEnds[1])
+                             : dir.filePath(QStringLiteral("picture.bmp"));
+    // Where the bytes land: the file itself, or the one a link leads to.
+    QString file = path;
+    int socketFd = -1;
+    const auto closeSocket = qScopeGuard([&] {
+        if (socketFd >= 0)
+            ::close(socketFd);
+    });
+    const QByteArray old = "the picture saved last time\n";
+    const auto makeFile = [&](const QString &at) {
+        QFile f(at);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    };
+    switch (target) {
+    case Target::Nothing:
+    case Target::ProcPipe:
+        break;
+    case Target::File:
+        makeFile(path);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        break;
+    case Target::HardLinked:
+        makeFile(path);
+        QCOMPARE(::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(dir.filePath(QStringLiteral("second"))).constData()), 0);
+        break;
+    case Target::Link:
+    case Target::DanglingLink:
+        file = dir.filePath(QStringLiteral("real.bmp"));
+        if (target == Target::Link)
+            makeFile(file);
+        QCOMPARE(::symlink("real.bmp", QFile::encodeName(path).constData()), 0);
+        break;
+    case Target::FifoWithReader:
+    case Target::FifoWithoutReader:
+    case Target::FifoReaderLeaves:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        break;
+    case Target::Socket: {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(socketFd >= 0);
+        QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        break;
+    }
+    }
+    const QStringList before = entries(dir.path());
+    const struct stat was = statOf(path);
+    const struct stat fileWas = statOf(file);
+
+    // Read and write: a reader that never blocks on open and never sees the
+    // end, so it reads the picture's known length.
+    const QImage image = picture(qRgb(0, 128, 255));
+    const QByteArray expected = encodedBmp(image);
+    int reader = -1;
+    QByteArray received;
+    std::thread readerThread;
+    if (target == Target::FifoWithReader || target == Target::FifoReaderLeaves
+        || target == Target::ProcPipe) {
+        reader = target == Target::ProcPipe ? ::dup(pipeEnds[0])
+                                            : ::open(QFile::encodeName(path).constData(), O_RDWR);
+        QVERIFY(reader >= 0);
+        readerThread = std::thread([&] {
+            char chunk[4096];
+            pollfd ready {reader, POLLIN, 0};
+            // A save that never writes to the FIFO must not hang the test.
+            while (received.size() < expected.size() && ::poll(&ready, 1, 10000) == 1) {
+                const ssize_t n = ::read(reader, chunk, sizeof chunk);
+                if (n <= 0)
+                    break;
+                received.append(chunk, n);
+                if (target == Target::FifoReaderLeaves) {
+                    ::close(reader);
+                    reader = -1;
+                    break;
+                }
+            }
+        });
+    }
+
+    const mode_t umaskWas = ::umask(022);
+    Outcome result = Outcome::Saved;
+    int reason = 0;
+    {
+        FileSizeLimit limit{rlim_t(sizeLimit)};
+        try {
+            savePicture(image, path);
+        } catch (const SaveError &error) {
+            result = QByteArray(error.what()) == SaveError::writeFailed().what()
+                         ? Outcome::WriteFailed
+                         : Outcome::CannotCreate;
+            reason = error.systemError();
+        }
+    }
+    ::umask(umaskWas);
+    if (readerThread.joinable()) {
+        readerThread.join();
+        if (reader >= 0)
+            ::close(reader);
+    }
+
+    QCOMPARE(result, outcome);
+    QCOMPARE(reason, systemError);
+
+    // The path stays what it was: a link, a FIFO, or a file.
+    const struct stat now = statOf(path);
+    if (target == Target::Nothing)
+        QCOMPARE(now.st_mode, outcome == Outcome::Saved ? S_IFREG | 0644u : 0u);  // 0666 & ~022
+    else
+        QCOMPARE(now.st_mode, was.st_mode);
+    if (target == Target::Link || target == Target::DanglingLink)
+        QCOMPARE(QFile::symLinkTarget(path), dir.filePath(QStringLiteral("real.bmp")));
+    const struct stat fileNow = statOf(file);
+    if (target != Target::Nothing && target != Target::DanglingLink)
+        QCOMPARE(fileNow.st_ino == fileWas.st_ino, sameInode);
+    if (target == Target::HardLinked) {
+        QCOMPARE(fileNow.st_nlink, nlink_t(2));
+        QCOMPARE(contents(dir.filePath(QStringLiteral("second"))), contents(path));
+    }
+
+    if (target == Target::FifoWithReader || target == Target::ProcPipe)
+        QCOMPARE(received, expected);
+    else if (target == Target::FifoWithoutReader || target == Target::FifoReaderLeaves
+             || target == Target::Socket)
+        ;  // nothing to read back
+    else if (newBytes)
+        QCOMPARE(contents(file), expected);
+    else if (target == Target::Nothing || target == Target::DanglingLink)
+        QVERIFY(!QFile::exists(file));
+    else
+        QCOMPARE(contents(file), old);
+
+    // Nothing else appears, in particular no temporary file.
+    QStringList after = before;
+    if (outcome == Outcome::Saved && (target == Target::Nothing || target == Target::DanglingLink))
+        after << QFileInfo(file).fileName();
+    after.sort();
+    QCOMPARE(entries(dir.path()), after);
 }
 
 QTEST_GUILESS_MAIN(SavePictureTest)

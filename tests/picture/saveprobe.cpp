@@ -1,27 +1,48 @@
-// save_probe PATH: saves a fixed 200 x 200 picture to PATH. On failure it
-// prints the error text to standard output and exits with 1.
+// save_probe [--named-temp] [--size N] PATH: saves a fixed picture (200 x 200
+// unless --size says otherwise) to PATH, given as the system's bytes. On
+// failure it prints the error text to standard output and the errno's name
+// to standard error, and exits with 1. --named-temp gives the temporary file
+// a name, as a file system without O_TMPFILE does.
+#include "saveerror.h"
 #include "savepicture.h"
 
+#include <QByteArray>
 #include <QImage>
-#include <QString>
 
 #include <cstdio>
-#include <exception>
+#include <cstdlib>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: save_probe PATH\n", stderr);
+    int size = 200;
+    int n = 1;
+    for (; n < argc - 1; ++n) {
+        if (std::strcmp(argv[n], "--named-temp") == 0)
+            useNamedTemporaryFiles(true);
+        else if (std::strcmp(argv[n], "--size") == 0 && n + 1 < argc - 1)
+            size = std::atoi(argv[++n]);
+        else
+            break;
+    }
+    if (n != argc - 1 || size < 1) {
+        std::fputs("usage: save_probe [--named-temp] [--size N] PATH\n", stderr);
         return 2;
     }
-    QImage picture(200, 200, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x, y, 128));
+    QImage picture(size, size, QImage::Format_RGB32);
+    if (size == 200) {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x, y, 128));
+    } else {
+        picture.fill(qRgb(10, 20, 30));  // large: only its length matters
+    }
     try {
-        savePicture(picture, QString::fromLocal8Bit(argv[1]));
-    } catch (const std::exception &error) {
+        savePicture(picture, QByteArray(argv[n]));
+    } catch (const SaveError &error) {
         std::puts(error.what());
+        const char *name = strerrorname_np(error.systemError());
+        std::fprintf(stderr, "%s\n", name ? name : "0");
         return 1;
     }
     return 0;

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# SIGINT, SIGTERM or SIGHUP in the middle of a save with a named temporary
+# file (as on a file system without O_TMPFILE): the process ends as killed by
+# that signal, the temporary file is gone and the old file is as it was.
+# usage: savepicture_interrupt.sh SAVE_PROBE
+set -euo pipefail
+probe=$1
+# Job control: background jobs then keep SIGINT instead of ignoring it.
+set -m
+shopt -s dotglob nullglob
+
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+dir=$top/work
+mkdir "$dir"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts a save of a 6000 x 6000 picture (108 MB), waits until a second
+# entry (the temporary file) appears beside the old file and sends the
+# signal. Fails when the save ended unseen, or when it got to rename the file
+# before the signal came (the old file is then the new picture).
+interrupt_mid_write() {
+    local signal=$1 entries
+    printf 'the picture saved last time\n' > "$dir/picture.bmp"
+    cp "$dir/picture.bmp" "$top/before"
+    "$probe" --named-temp --size 6000 "$dir/picture.bmp" >/dev/null 2>&1 &
+    local pid=$!
+    while kill -0 "$pid" 2>/dev/null; do
+        entries=("$dir"/*)
+        if [[ ${#entries[@]} -gt 1 ]]; then
+            temporary=$(ls -A "$dir" | grep -vx picture.bmp || true)
+            kill "-$signal" "$pid" 2>/dev/null || true
+            break
+        fi
+    done
+    status=0
+    wait "$pid" || status=$?
+    cmp -s "$dir/picture.bmp" "$top/before"
+}
+
+for signal in INT TERM HUP; do
+    caught=no
+    for attempt in 1 2 3 4 5; do
+        if interrupt_mid_write "$signal"; then
+            caught=yes
+            break
+        fi
+        [[ $(ls -A "$dir") == picture.bmp ]] || fail "SIG$signal: left $(ls -A "$dir" | tr '\n' ' ')"
+    done
+    [[ $caught == yes ]] || fail "SIG$signal: never caught the save mid-write in 5 tries"
+    expected=$((128 + $(kill -l "$signal")))
+    [[ $status -eq $expected ]] || fail "SIG$signal: status $status, expected $expected"
+    [[ $(ls -A "$dir") == picture.bmp ]] \
+        || fail "SIG$signal: left $(ls -A "$dir" | tr '\n' ' ') (the temporary file was $temporary)"
+done
+echo "interrupted saves: nothing left behind"
