@@ -61,7 +61,7 @@ inline std::int32_t quadraticEscapeCountDetectingCycles(double re, double im, do
         if (magnitude >= 10.0)
             break;
         if (watch.repeats(re, im, k))
-            return limit + 1;
+            return static_cast<std::int32_t>(std::int64_t{limit} + 1);
     }
     return static_cast<std::int32_t>(k);
 }
@@ -130,7 +130,7 @@ inline std::int32_t exponentialEscapeCountDetectingCycles(double cr, double ci, 
         if (imaginaryPartEscaped(im))
             break;
         if (watch.repeats(re, im, k))
-            return limit + 1;
+            return static_cast<std::int32_t>(std::int64_t{limit} + 1);
     }
     return static_cast<std::int32_t>(k);
 }

@@ -42,6 +42,15 @@ inline std::int32_t plainSampleCount(const QuadraticColumn &column, int s)
         : quadraticEscapeCount(re, im, column.cr, ci, column.limit);
 }
 
+// The vector kernels save a lane's state for the cycle check first at this
+// step of its sample, then at twice, four times ... that step. Below a limit
+// of twice this, so few samples could end sooner that they run without it.
+constexpr std::int64_t kFirstVectorCycleSave = 128;
+inline bool vectorCycleCheckPays(const QuadraticColumn &column)
+{
+    return column.detectCycles && column.limit >= 2 * kFirstVectorCycleSave;
+}
+
 #if defined(__x86_64__)
 // The kernels themselves; quadraticColumnCountsAvx2 only on CPUs with AVX2.
 bool quadraticColumnCountsSse2(const QuadraticColumn &column, std::int32_t *counts);

@@ -13,12 +13,20 @@
 //
 // With cycle detection each lane also keeps a saved state, as CycleWatch
 // does: the lane's sample ends with the limit + 1 once its z repeats the
-// saved one bit for bit, and the state is saved again at the steps 1, 2, 4,
-// 8, ... after the lane was filled. The loop itself only compares re with the
-// saved re, as doubles, to find a lane worth a closer look; the bits of both
-// coordinates decide. The saved state is finite (had it not been, |z|^2 would
-// have stopped the sample at the step after it), so the prefilter sees every
-// repeat, and one it lets through needlessly costs only a visit.
+// saved one bit for bit. The state is saved at the steps 128, 256, 512, ...
+// after the lane was filled, not from step 1 as in CycleWatch: each save
+// takes the lane's vector out of the loop, which costs as much as dozens of
+// steps, most samples that escape do so within 128 steps, and few orbits
+// settle into their cycle bit for bit much sooner. While
+// no lane has saved a state the loop runs without comparing, as fast as
+// without detection, which is the whole of a render at a low limit. Leaving
+// out a comparison only delays a detection: a repeat seen is always real.
+//
+// The comparing loop only compares re with the saved re, as doubles, to find
+// a lane worth a closer look; the bits of both coordinates decide. The saved
+// state is finite (had it not been, |z|^2 would have stopped the sample at
+// the step after it), so the prefilter sees every repeat, and one it lets
+// through needlessly costs only a visit.
 
 namespace {
 
@@ -32,18 +40,37 @@ public:
 
     bool run()
     {
-        using Reg = typename Vec::Reg;
-        for (int v = 0; v < Vectors; ++v)
+        for (int v = 0; v < Vectors; ++v) {
+            vectorEvent_[v] = kNever;
             for (int l = 0; l < kLanes; ++l)
                 fillLane(v, l);
+            if (vectorEvent_[v] < nextEvent_)
+                nextEvent_ = vectorEvent_[v];
+        }
         if (activeLanes_ == 0)
             return true;
+        for (;;) {
+            const Outcome outcome = DetectCycles && watchedLanes_ > 0 ? steps<DetectCycles>()
+                                                                      : steps<false>();
+            if (outcome != Outcome::SwitchLoops)
+                return outcome == Outcome::Finished;
+        }
+    }
 
+private:
+    using Reg = typename Vec::Reg;
+    enum class Outcome { Finished, Overflowed, SwitchLoops };
+
+    // Runs the lanes until every sample has its count, one overflowed, or
+    // the first lane is watched for a cycle (or the last one no longer is).
+    template <bool Compare>
+    Outcome steps()
+    {
         Reg vre[Vectors], vim[Vectors], vcr[Vectors], vci[Vectors], vmag[Vectors];
         Reg vsavedRe[Vectors];
 #pragma GCC unroll 8
         for (int v = 0; v < Vectors; ++v)
-            loadVector(v, vre[v], vim[v], vcr[v], vci[v], vsavedRe[v]);
+            loadVector<Compare>(v, vre[v], vim[v], vcr[v], vci[v], vsavedRe[v]);
         const Reg two = Vec::broadcast(2.0);
         const Reg ten = Vec::broadcast(10.0);
 
@@ -60,7 +87,7 @@ public:
                 vmag[v] = Vec::add(sr, si);
                 vre[v] = newRe;
                 vim[v] = newIm;
-                if constexpr (DetectCycles)
+                if constexpr (Compare)
                     stopped[v] = Vec::mask(Vec::bitOr(Vec::atLeast(vmag[v], ten),
                                                       Vec::equal(newRe, vsavedRe[v])));
                 else
@@ -71,98 +98,126 @@ public:
 #pragma GCC unroll 8
             for (int v = 0; v < Vectors; ++v)
                 anyStopped |= stopped[v];
-            const bool atEvent = step == nextEvent_;
-            if (anyStopped == 0 && !atEvent) [[likely]]
+            if (anyStopped == 0 && step != nextEvent_) [[likely]]
                 continue;
 
-            // Only the vectors with a flagged lane change, unless some lane
-            // may have reached its limit or a step where its state is saved.
+            // Only the vectors with a flagged lane, or with a lane that may
+            // have reached its limit or a step where its state is saved.
             step_ = step;
-            if (atEvent)
-                nextEvent_ = kNever;
 #pragma GCC unroll 8
             for (int v = 0; v < Vectors; ++v) {
-                if (!atEvent && stopped[v] == 0)
+                if (stopped[v] == 0 && step != vectorEvent_[v])
                     continue;
                 Vec::store(re_.v[v], vre[v]);
                 Vec::store(im_.v[v], vim[v]);
                 Vec::store(mag_.v[v], vmag[v]);
-                if (!visitLanes(v, atEvent))
-                    return false;
-                loadVector(v, vre[v], vim[v], vcr[v], vci[v], vsavedRe[v]);
+                if (!visitLanes(v))
+                    return Outcome::Overflowed;
+                loadVector<Compare>(v, vre[v], vim[v], vcr[v], vci[v], vsavedRe[v]);
             }
             if (activeLanes_ == 0)
-                return true;
+                return Outcome::Finished;
+            nextEvent_ = vectorEvent_[0];
+            for (int v = 1; v < Vectors; ++v)
+                if (vectorEvent_[v] < nextEvent_)
+                    nextEvent_ = vectorEvent_[v];
+            if (DetectCycles && (watchedLanes_ > 0) != Compare) {
+                for (int v = 0; v < Vectors; ++v) {
+                    Vec::store(re_.v[v], vre[v]);
+                    Vec::store(im_.v[v], vim[v]);
+                }
+                return Outcome::SwitchLoops;
+            }
         }
     }
 
-private:
     static constexpr int kLanes = Vec::kLanes;
     static constexpr std::int64_t kNever = INT64_MAX;
+    static constexpr std::int64_t kFirstSave = kFirstVectorCycleSave;
     struct alignas(64) Lanes {
         double v[Vectors][kLanes];
     };
 
-    void loadVector(int v, typename Vec::Reg &re, typename Vec::Reg &im, typename Vec::Reg &cr,
-                    typename Vec::Reg &ci, typename Vec::Reg &savedRe) const
+    template <bool Compare>
+    void loadVector(int v, Reg &re, Reg &im, Reg &cr, Reg &ci, Reg &savedRe) const
     {
         re = Vec::load(re_.v[v]);
         im = Vec::load(im_.v[v]);
         cr = Vec::load(cr_.v[v]);
         ci = Vec::load(ci_.v[v]);
-        if constexpr (DetectCycles)
+        if constexpr (Compare)
             savedRe = Vec::load(savedRe_.v[v]);
     }
 
     // Writes the counts of vector v's samples that ended at this step and
-    // refills their lanes, and saves the states due; false if a sample went
-    // beyond the double range. With recomputeEvent every lane still running
-    // is noted again, since the next event is being worked out afresh. An
-    // event left early by a lane that stopped before it only costs one more
-    // visit here.
-    bool visitLanes(int v, bool recomputeEvent)
+    // refills their lanes, saves the states due and works out the vector's
+    // next event; false if a sample went beyond the double range. Inlined:
+    // a call would make the loop spill every vector register around it.
+    [[gnu::always_inline]] bool visitLanes(int v)
     {
+        vectorEvent_[v] = kNever;
         for (int l = 0; l < kLanes; ++l) {
-            const int s = sample_[v][l];
-            if (s < 0)
+            if (sample_[v][l] < 0)
                 continue;
-            const std::int64_t k = step_ - start_[v][l];
             const bool escaped = mag_.v[v][l] >= 10.0;
-            if (escaped || k == limit_) {
-                if (!__builtin_isfinite(re_.v[v][l]) || !__builtin_isfinite(im_.v[v][l])
-                    || !__builtin_isfinite(mag_.v[v][l]))
+            if (escaped || step_ == laneEvent_[v][l]
+                || (DetectCycles && watched_[v][l] && sameBits(re_.v[v][l], savedRe_.v[v][l])))
+                [[unlikely]] {
+                if (!visitLane(v, l, escaped))
                     return false;
-                finishLane(v, l, escaped ? k : limit_ + 1);
-                continue;
+            } else if (laneEvent_[v][l] < vectorEvent_[v]) {
+                vectorEvent_[v] = laneEvent_[v][l];
             }
-            if constexpr (DetectCycles) {
-                if (sameBits(re_.v[v][l], savedRe_.v[v][l])
-                    && sameBits(im_.v[v][l], savedIm_.v[v][l])) {
-                    finishLane(v, l, limit_ + 1);
-                    continue;
-                }
-                if (step_ == nextSave_[v][l]) {
-                    savedRe_.v[v][l] = re_.v[v][l];
-                    savedIm_.v[v][l] = im_.v[v][l];
-                    nextSave_[v][l] = start_[v][l] + 2 * k;
-                }
-            }
-            if (recomputeEvent)
-                noteEvent(v, l);
         }
         return true;
     }
 
-    void finishLane(int v, int l, std::int64_t count)
+    // A lane that escaped, reached an event or may repeat its saved state.
+    [[gnu::always_inline]] bool visitLane(int v, int l, bool escaped)
+    {
+        const std::int64_t k = step_ - start_[v][l];
+        if (escaped || k == limit_) {
+            if (!__builtin_isfinite(re_.v[v][l]) || !__builtin_isfinite(im_.v[v][l])
+                || !__builtin_isfinite(mag_.v[v][l]))
+                return false;
+            finishLane(v, l, escaped ? k : limit_ + 1);
+            return true;
+        }
+        if constexpr (DetectCycles) {
+            if (watched_[v][l] && sameBits(re_.v[v][l], savedRe_.v[v][l])
+                && sameBits(im_.v[v][l], savedIm_.v[v][l])) {
+                finishLane(v, l, limit_ + 1);
+                return true;
+            }
+            if (k == nextSave_[v][l]) {
+                if (!watched_[v][l]) {
+                    watched_[v][l] = true;
+                    ++watchedLanes_;
+                }
+                savedRe_.v[v][l] = re_.v[v][l];
+                savedIm_.v[v][l] = im_.v[v][l];
+                nextSave_[v][l] = 2 * k;
+            }
+        }
+        noteEvent(v, l);
+        return true;
+    }
+
+    [[gnu::always_inline]] void finishLane(int v, int l, std::int64_t count)
     {
         counts_[sample_[v][l]] = static_cast<std::int32_t>(count);
         --activeLanes_;
+        if (DetectCycles && watched_[v][l]) {
+            watched_[v][l] = false;
+            --watchedLanes_;
+        }
         fillLane(v, l);
     }
 
     // Loads the column's next sample into the lane, or parks the lane at
-    // zero, which stays zero and never stops (nor equals its saved NaN).
-    void fillLane(int v, int l)
+    // zero, which stays zero and never stops. Until its first save a lane's
+    // saved state is a NaN, which the comparing loop sees equal to nothing.
+    [[gnu::always_inline]] void fillLane(int v, int l)
     {
         if (next_ < column_.count) {
             const double row = column_.rows[next_];
@@ -170,10 +225,11 @@ private:
             im_.v[v][l] = column_.rowsAreStartIm ? row : column_.im;
             cr_.v[v][l] = column_.cr;
             ci_.v[v][l] = column_.rowsAreStartIm ? column_.ci : row;
-            savedRe_.v[v][l] = re_.v[v][l];
-            savedIm_.v[v][l] = im_.v[v][l];
+            if constexpr (DetectCycles) {
+                savedRe_.v[v][l] = savedIm_.v[v][l] = __builtin_nan("");
+                nextSave_[v][l] = kFirstSave;
+            }
             start_[v][l] = step_;
-            nextSave_[v][l] = step_ + 1;
             sample_[v][l] = next_++;
             ++activeLanes_;
             noteEvent(v, l);
@@ -185,14 +241,16 @@ private:
     }
 
     // The loop must stop at the step where the earliest lane reaches its
-    // limit or, with cycle detection, a step where its state is saved.
-    void noteEvent(int v, int l)
+    // limit or, with cycle detection, the step (counted from its start) at
+    // which its state is saved next.
+    [[gnu::always_inline]] void noteEvent(int v, int l)
     {
         std::int64_t event = start_[v][l] + limit_;
-        if (DetectCycles && nextSave_[v][l] < event)
-            event = nextSave_[v][l];
-        if (event < nextEvent_)
-            nextEvent_ = event;
+        if (DetectCycles && start_[v][l] + nextSave_[v][l] < event)
+            event = start_[v][l] + nextSave_[v][l];
+        laneEvent_[v][l] = event;
+        if (event < vectorEvent_[v])
+            vectorEvent_[v] = event;
     }
 
     static bool sameBits(double a, double b)
@@ -206,8 +264,12 @@ private:
     Lanes re_, im_, cr_, ci_, mag_, savedRe_, savedIm_;
     std::int64_t start_[Vectors][kLanes];
     std::int64_t nextSave_[Vectors][kLanes];
+    std::int64_t laneEvent_[Vectors][kLanes];
     int sample_[Vectors][kLanes];
+    bool watched_[Vectors][kLanes] = {};  // has saved a state
+    int watchedLanes_ = 0;
     std::int64_t step_ = 0;
+    std::int64_t vectorEvent_[Vectors];
     std::int64_t nextEvent_ = kNever;
     int next_ = 0;
     int activeLanes_ = 0;

@@ -29,7 +29,7 @@ struct Sse2 {
 
 bool quadraticColumnCountsSse2(const QuadraticColumn &column, std::int32_t *counts)
 {
-    return column.detectCycles ? QuadraticLanes<Sse2, 4, true>(column, counts).run()
+    return vectorCycleCheckPays(column) ? QuadraticLanes<Sse2, 4, true>(column, counts).run()
                                : QuadraticLanes<Sse2, 4, false>(column, counts).run();
 }
 
