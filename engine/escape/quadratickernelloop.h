@@ -13,20 +13,21 @@
 //
 // With cycle detection each lane also keeps a saved state, as CycleWatch
 // does: the lane's sample ends with the limit + 1 once its z repeats the
-// saved one bit for bit. The state is saved at the steps 128, 256, 512, ...
-// after the lane was filled, not from step 1 as in CycleWatch: each save
-// takes the lane's vector out of the loop, which costs as much as dozens of
-// steps, most samples that escape do so within 128 steps, and few orbits
-// settle into their cycle bit for bit much sooner. While
-// no lane has saved a state the loop runs without comparing, as fast as
-// without detection, which is the whole of a render at a low limit. Leaving
-// out a comparison only delays a detection: a repeat seen is always real.
+// saved one bit for bit. The state is saved first at step 128 of the
+// lane's sample, then each time the steps since the start have doubled, not
+// from step 1 as in CycleWatch: a save takes the lane's vector out of the
+// loop, which costs as much as dozens of steps, most samples that escape do
+// so within 128 steps, and few orbits settle into their cycle bit for bit
+// much sooner. A save may come up to a quarter early, when the vector is
+// out of the loop for another lane anyway. Leaving out a comparison
+// only delays a detection: a repeat seen is always real.
 //
-// The comparing loop only compares re with the saved re, as doubles, to find
+// The loop only compares re with the saved re, as doubles, to find
 // a lane worth a closer look; the bits of both coordinates decide. The saved
 // state is finite (had it not been, |z|^2 would have stopped the sample at
-// the step after it), so the prefilter sees every repeat, and one it lets
-// through needlessly costs only a visit.
+// the step after it), so the prefilter sees every repeat. A lane it lets
+// through needlessly is not compared in the loop again until the gap to the
+// saved state has doubled, or its next save.
 
 namespace {
 
@@ -49,28 +50,20 @@ public:
         }
         if (activeLanes_ == 0)
             return true;
-        for (;;) {
-            const Outcome outcome = DetectCycles && watchedLanes_ > 0 ? steps<DetectCycles>()
-                                                                      : steps<false>();
-            if (outcome != Outcome::SwitchLoops)
-                return outcome == Outcome::Finished;
-        }
+        return steps();
     }
 
 private:
     using Reg = typename Vec::Reg;
-    enum class Outcome { Finished, Overflowed, SwitchLoops };
-
-    // Runs the lanes until every sample has its count, one overflowed, or
-    // the first lane is watched for a cycle (or the last one no longer is).
-    template <bool Compare>
-    Outcome steps()
+    // Runs the lanes until every sample has its count (true) or one
+    // overflowed (false).
+    bool steps()
     {
         Reg vre[Vectors], vim[Vectors], vcr[Vectors], vci[Vectors], vmag[Vectors];
         Reg vsavedRe[Vectors];
 #pragma GCC unroll 8
         for (int v = 0; v < Vectors; ++v)
-            loadVector<Compare>(v, vre[v], vim[v], vcr[v], vci[v], vsavedRe[v]);
+            loadVector(v, vre[v], vim[v], vcr[v], vci[v], vsavedRe[v]);
         const Reg two = Vec::broadcast(2.0);
         const Reg ten = Vec::broadcast(10.0);
 
@@ -87,7 +80,7 @@ private:
                 vmag[v] = Vec::add(sr, si);
                 vre[v] = newRe;
                 vim[v] = newIm;
-                if constexpr (Compare)
+                if constexpr (DetectCycles)
                     stopped[v] = Vec::mask(Vec::bitOr(Vec::atLeast(vmag[v], ten),
                                                       Vec::equal(newRe, vsavedRe[v])));
                 else
@@ -112,22 +105,15 @@ private:
                 Vec::store(im_.v[v], vim[v]);
                 Vec::store(mag_.v[v], vmag[v]);
                 if (!visitLanes(v))
-                    return Outcome::Overflowed;
-                loadVector<Compare>(v, vre[v], vim[v], vcr[v], vci[v], vsavedRe[v]);
+                    return false;
+                loadVector(v, vre[v], vim[v], vcr[v], vci[v], vsavedRe[v]);
             }
             if (activeLanes_ == 0)
-                return Outcome::Finished;
+                return true;
             nextEvent_ = vectorEvent_[0];
             for (int v = 1; v < Vectors; ++v)
                 if (vectorEvent_[v] < nextEvent_)
                     nextEvent_ = vectorEvent_[v];
-            if (DetectCycles && (watchedLanes_ > 0) != Compare) {
-                for (int v = 0; v < Vectors; ++v) {
-                    Vec::store(re_.v[v], vre[v]);
-                    Vec::store(im_.v[v], vim[v]);
-                }
-                return Outcome::SwitchLoops;
-            }
         }
     }
 
@@ -138,15 +124,14 @@ private:
         double v[Vectors][kLanes];
     };
 
-    template <bool Compare>
     void loadVector(int v, Reg &re, Reg &im, Reg &cr, Reg &ci, Reg &savedRe) const
     {
         re = Vec::load(re_.v[v]);
         im = Vec::load(im_.v[v]);
         cr = Vec::load(cr_.v[v]);
         ci = Vec::load(ci_.v[v]);
-        if constexpr (Compare)
-            savedRe = Vec::load(savedRe_.v[v]);
+        if constexpr (DetectCycles)
+            savedRe = Vec::load(armedRe_.v[v]);
     }
 
     // Writes the counts of vector v's samples that ended at this step and
@@ -161,7 +146,8 @@ private:
                 continue;
             const bool escaped = mag_.v[v][l] >= 10.0;
             if (escaped || step_ == laneEvent_[v][l]
-                || (DetectCycles && watched_[v][l] && sameBits(re_.v[v][l], savedRe_.v[v][l])))
+                || (DetectCycles
+                    && (step_ >= saveFrom_[v][l] || sameBits(re_.v[v][l], armedRe_.v[v][l]))))
                 [[unlikely]] {
                 if (!visitLane(v, l, escaped))
                     return false;
@@ -184,19 +170,28 @@ private:
             return true;
         }
         if constexpr (DetectCycles) {
-            if (watched_[v][l] && sameBits(re_.v[v][l], savedRe_.v[v][l])
-                && sameBits(im_.v[v][l], savedIm_.v[v][l])) {
-                finishLane(v, l, limit_ + 1);
-                return true;
-            }
-            if (k == nextSave_[v][l]) {
-                if (!watched_[v][l]) {
-                    watched_[v][l] = true;
-                    ++watchedLanes_;
+            if (watched_[v][l] && sameBits(re_.v[v][l], savedRe_.v[v][l])) {
+                if (sameBits(im_.v[v][l], savedIm_.v[v][l])) {
+                    finishLane(v, l, limit_ + 1);
+                    return true;
                 }
-                savedRe_.v[v][l] = re_.v[v][l];
+                // Typically re has settled and im not yet, and the loop
+                // would bring the lane here at every step: it compares the
+                // lane again from twice this gap on, or from its next save.
+                armedRe_.v[v][l] = __builtin_nan("");
+                rearm_[v][l] = 2 * k - savedAt_[v][l];
+            } else if (k == rearm_[v][l]) {
+                armedRe_.v[v][l] = savedRe_.v[v][l];
+                rearm_[v][l] = kNever;
+            }
+            if (step_ >= saveFrom_[v][l]) {
+                watched_[v][l] = true;
+                savedRe_.v[v][l] = armedRe_.v[v][l] = re_.v[v][l];
                 savedIm_.v[v][l] = im_.v[v][l];
+                savedAt_[v][l] = k;
                 nextSave_[v][l] = 2 * k;
+                saveFrom_[v][l] = start_[v][l] + earliestSave(2 * k);
+                rearm_[v][l] = kNever;
             }
         }
         noteEvent(v, l);
@@ -207,16 +202,14 @@ private:
     {
         counts_[sample_[v][l]] = static_cast<std::int32_t>(count);
         --activeLanes_;
-        if (DetectCycles && watched_[v][l]) {
+        if constexpr (DetectCycles)
             watched_[v][l] = false;
-            --watchedLanes_;
-        }
         fillLane(v, l);
     }
 
     // Loads the column's next sample into the lane, or parks the lane at
-    // zero, which stays zero and never stops. Until its first save a lane's
-    // saved state is a NaN, which the comparing loop sees equal to nothing.
+    // zero, which stays zero and never stops. Until its first save the
+    // loop compares the lane's re with a NaN, which equals nothing.
     [[gnu::always_inline]] void fillLane(int v, int l)
     {
         if (next_ < column_.count) {
@@ -226,8 +219,10 @@ private:
             cr_.v[v][l] = column_.cr;
             ci_.v[v][l] = column_.rowsAreStartIm ? column_.ci : row;
             if constexpr (DetectCycles) {
-                savedRe_.v[v][l] = savedIm_.v[v][l] = __builtin_nan("");
+                armedRe_.v[v][l] = __builtin_nan("");
                 nextSave_[v][l] = kFirstSave;
+                saveFrom_[v][l] = step_ + earliestSave(kFirstSave);
+                rearm_[v][l] = kNever;
             }
             start_[v][l] = step_;
             sample_[v][l] = next_++;
@@ -235,23 +230,31 @@ private:
             noteEvent(v, l);
         } else {
             re_.v[v][l] = im_.v[v][l] = cr_.v[v][l] = ci_.v[v][l] = 0.0;
-            savedRe_.v[v][l] = savedIm_.v[v][l] = __builtin_nan("");
+            armedRe_.v[v][l] = __builtin_nan("");
             sample_[v][l] = -1;
         }
     }
 
     // The loop must stop at the step where the earliest lane reaches its
-    // limit or, with cycle detection, the step (counted from its start) at
-    // which its state is saved next.
+    // limit or, with cycle detection, its next save or re-arming.
     [[gnu::always_inline]] void noteEvent(int v, int l)
     {
-        std::int64_t event = start_[v][l] + limit_;
-        if (DetectCycles && start_[v][l] + nextSave_[v][l] < event)
-            event = start_[v][l] + nextSave_[v][l];
+        std::int64_t event = limit_;
+        if (DetectCycles) {
+            if (nextSave_[v][l] < event)
+                event = nextSave_[v][l];
+            if (rearm_[v][l] < event)
+                event = rearm_[v][l];
+        }
+        event += start_[v][l];
         laneEvent_[v][l] = event;
         if (event < vectorEvent_[v])
             vectorEvent_[v] = event;
     }
+
+    // A lane's vector is visited for other lanes often: a save due soon
+    // is made then, and saves a visit of its own.
+    static constexpr std::int64_t earliestSave(std::int64_t due) { return due - due / 4; }
 
     static bool sameBits(double a, double b)
     {
@@ -262,12 +265,17 @@ private:
     std::int32_t *counts_;
     const std::int64_t limit_;
     Lanes re_, im_, cr_, ci_, mag_, savedRe_, savedIm_;
+    Lanes armedRe_;  // what the loop compares re with: savedRe_, or a NaN
     std::int64_t start_[Vectors][kLanes];
+    // Steps from the lane's start: of its saved state, of its next save, and
+    // from which the loop compares it again after a needless visit.
+    std::int64_t savedAt_[Vectors][kLanes];
     std::int64_t nextSave_[Vectors][kLanes];
+    std::int64_t rearm_[Vectors][kLanes];
+    std::int64_t saveFrom_[Vectors][kLanes];  // earliest step of the next save
     std::int64_t laneEvent_[Vectors][kLanes];
     int sample_[Vectors][kLanes];
     bool watched_[Vectors][kLanes] = {};  // has saved a state
-    int watchedLanes_ = 0;
     std::int64_t step_ = 0;
     std::int64_t vectorEvent_[Vectors];
     std::int64_t nextEvent_ = kNever;
