@@ -181,6 +181,49 @@ TEST(KernelMatchesPlainLoop, WholeGrids)
     }
 }
 
+// Orbits on which one coordinate stands still for hundreds of steps while
+// the other moves, and which then escape: only comparing both coordinates
+// keeps them from being taken for cycles.
+TEST(KernelMatchesPlainLoop, OneCoordinateStandsStill)
+{
+    struct Case {
+        const char *name;
+        double re, im, cr, ci;  // start and constant
+        int minimum;  // the escape count is at least this, from the reasoning
+    } cases[] = {
+        // re = 2 is a fixed point of x^2 - 2 (4 - 2 = 2 exactly) while im^2
+        // is below half an ulp of 2 (2.2e-16); im_k = 1e-120 (4^k - 1) / 3
+        // grows past 1.5e-8 only after 187 steps, then z runs off.
+        {"re stands at 2", 2, 0, -2, 1e-120, 187},
+        {"re stands at 2, below the axis", 2, 0, -2, -1e-120, 187},
+        // On the real axis im stays 0 while c = 0.25 + 1e-5 creeps past the
+        // cusp, taking about pi / sqrt(1e-5) = 993 steps.
+        {"im stands at 0", 0, 0, 0.25 + 1e-5, 0, 500},
+    };
+    const int limit = 10000;
+    for (const Case &c : cases) {
+        const std::int32_t expected = quadraticEscapeCount(c.re, c.im, c.cr, c.ci, limit);
+        EXPECT_GE(expected, c.minimum) << c.name;
+        EXPECT_LE(expected, limit) << c.name;
+        // The same sample in every lane, refilled, so every lane meets it.
+        const std::vector<double> rows(40, c.im);
+        QuadraticColumn column;
+        column.re = c.re;
+        column.rows = rows.data();
+        column.rowsAreStartIm = true;
+        column.cr = c.cr;
+        column.ci = c.ci;
+        column.count = static_cast<int>(rows.size());
+        column.limit = limit;
+        for (KernelVariant variant : supportedKernelVariants()) {
+            std::vector<std::int32_t> counts(rows.size(), -7);
+            ASSERT_TRUE(quadraticColumnCounts(variant, column, counts.data()));
+            for (std::int32_t k : counts)
+                ASSERT_EQ(k, expected) << c.name << ", " << kernelVariantName(variant);
+        }
+    }
+}
+
 struct ExponentialView {
     const char *name;
     double x, y, w;
