@@ -88,14 +88,22 @@ ViewParameters mostlyInside()
     return p;
 }
 
-const RenderOptions kPlainOneThread{KernelVariant::Plain, 1};
+RenderOptions withoutCycleDetection(RenderOptions o)
+{
+    o.cycleDetection = false;
+    return o;
+}
 
-// Registers, for each view, the quadratic kernels on one thread and on every
-// core against the plain loop on one thread, or for the exponential map
-// (always the plain function) every core against one thread.
+// Registers, for each view, two groups of comparisons. compare/: the
+// quadratic kernels on one thread and on every core against the plain loop
+// on one thread, or for the exponential map (always the plain function)
+// every core against one thread, all without cycle detection. cycles/: each
+// of those fast ways without cycle detection against the same with it.
 int registerComparisons()
 {
     const int cores = RenderOptions::coreCount();
+    const RenderOptions plainOneThread =
+        withoutCycleDetection(RenderOptions{KernelVariant::Plain, 1});
     struct View {
         const char *name;
         RenderMode mode;
@@ -107,8 +115,8 @@ int registerComparisons()
     const ViewParameters julia = defaultsOf(RenderMode::Julia);
     const ViewParameters exponential = defaultsOf(RenderMode::Transcendental);
     const View views[] = {
-        {"mandelbrot_coarse", RenderMode::Mandelbrot, false, mandelbrot, {100, 1000}},
-        {"mandelbrot_detailed", RenderMode::Mandelbrot, true, mandelbrot, {100, 1000}},
+        {"mandelbrot_coarse", RenderMode::Mandelbrot, false, mandelbrot, {20, 100, 1000}},
+        {"mandelbrot_detailed", RenderMode::Mandelbrot, true, mandelbrot, {20, 100, 1000}},
         {"julia_coarse", RenderMode::Julia, false, julia, {100, 1000}},
         {"julia_detailed", RenderMode::Julia, true, julia, {100, 1000}},
         {"transcendental_coarse", RenderMode::Transcendental, false, exponential, {100, 1000}},
@@ -129,12 +137,19 @@ int registerComparisons()
             }
         }
         for (const auto &[suffix, options] : fast) {
-            auto *b = benchmark::RegisterBenchmark(
-                ("compare/" + std::string(v.name) + "/" + suffix).c_str(), compareRenders,
-                Comparison{v.mode, v.detailed, v.params, kPlainOneThread, options});
-            for (int limit : v.limits)
-                b->Arg(limit);
-            b->Unit(benchmark::kMillisecond)->UseRealTime();
+            const std::string name = std::string(v.name) + "/" + suffix;
+            const RenderOptions off = withoutCycleDetection(options);
+            auto *kernels = benchmark::RegisterBenchmark(
+                ("compare/" + name).c_str(), compareRenders,
+                Comparison{v.mode, v.detailed, v.params, plainOneThread, off});
+            auto *cycles = benchmark::RegisterBenchmark(
+                ("cycles/" + name).c_str(), compareRenders,
+                Comparison{v.mode, v.detailed, v.params, off, options});
+            for (auto *b : {kernels, cycles}) {
+                for (int limit : v.limits)
+                    b->Arg(limit);
+                b->Unit(benchmark::kMillisecond)->UseRealTime();
+            }
         }
     }
     return 0;

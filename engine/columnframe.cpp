@@ -15,9 +15,9 @@ double gridOffset(int index, double w, int n)
 } // namespace
 
 ColumnFrame::ColumnFrame(const ViewParameters &params, RenderMode mode, int gridHalfSize,
-                         int lastRow, KernelVariant kernel)
+                         int lastRow, KernelVariant kernel, bool detectCycles)
     : params_(params), mode_(mode), n_(gridHalfSize), lastRow_(lastRow), kernel_(kernel),
-      lambda_(transcendentalLambda())
+      detectCycles_(detectCycles), lambda_(transcendentalLambda())
 {
     rowValues_.reserve(rows());
     try {
@@ -63,6 +63,7 @@ void ColumnFrame::computeQuadratic(double a, double cr, ComputedColumn &out) con
     column.rows = rowValues_.data();
     column.count = usableRows_;
     column.limit = params_.IterationLimit;
+    column.detectCycles = detectCycles_;
     if (mode_ == RenderMode::Julia) {
         column.re = a;
         column.rowsAreStartIm = true;
@@ -75,7 +76,8 @@ void ColumnFrame::computeQuadratic(double a, double cr, ComputedColumn &out) con
         out.samples = usableRows_;
         return;
     }
-    // Some sample overflowed: the plain loop finds which one, and raises its error.
+    // Some sample overflowed: the plain loop finds which one, and raises its
+    // error (a cycle check never hides one: a repeating orbit cannot fail).
     try {
         for (int r = 0; r < usableRows_; ++r) {
             out.counts[r] = plainSampleCount(column, r);
@@ -90,8 +92,10 @@ void ColumnFrame::computeExponential(double cr, ComputedColumn &out) const
 {
     try {
         for (int r = 0; r < usableRows_; ++r) {
-            out.counts[r] = exponentialEscapeCount(cr, rowValues_[r], lambda_,
-                                                   params_.IterationLimit);
+            out.counts[r] = detectCycles_
+                ? exponentialEscapeCountDetectingCycles(cr, rowValues_[r], lambda_,
+                                                        params_.IterationLimit)
+                : exponentialEscapeCount(cr, rowValues_[r], lambda_, params_.IterationLimit);
             out.samples = r + 1;
         }
     } catch (...) {

@@ -23,7 +23,7 @@ public:
     // Works out the rows' offsets, which every column shares, on the calling
     // thread.
     ColumnFrame(const ViewParameters &params, RenderMode mode, int gridHalfSize, int lastRow,
-                KernelVariant kernel);
+                KernelVariant kernel, bool detectCycles);
 
     int columns() const { return 2 * n_ + 1; }
     int rows() const { return lastRow_ + n_ + 1; }
@@ -41,6 +41,7 @@ private:
     int n_;
     int lastRow_;
     KernelVariant kernel_;
+    bool detectCycles_;
     double lambda_;
     // Per row from -N: b (Julia) or y + b (the other maps), up to the first
     // row whose offset raised rowError_.

@@ -88,7 +88,7 @@ RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
 
     // The target may have just painted, which can leave the vector state dirty.
     clearUpperVectorState();
-    const ColumnFrame frame(p, s.mode, n, lastRow, options.kernel);
+    const ColumnFrame frame(p, s.mode, n, lastRow, options.kernel, options.cycleDetection);
     Plotter plotter(target, s.pictureSize, !s.detailed, mirror, s.keep);
     RenderSummary summary;
     ComputedColumn column;

@@ -30,6 +30,9 @@ struct RenderOptions {
     // than 1, columns are computed ahead of the plotting. 0 picks one per
     // core, or 1 for a render too small to pay for starting threads.
     int threads = 0;
+    // End a sample as soon as its orbit repeats exactly, which it then does
+    // for ever: the same counts, errors and calls, far sooner at high limits.
+    bool cycleDetection = true;
 
     static int coreCount();
 };

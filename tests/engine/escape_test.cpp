@@ -31,6 +31,15 @@ const QuadraticCase kQuadraticCases[] = {
     // 9 + 0.99980001 < 10 goes on; z1 = (8.0002, 5.9994) then stops.
     {"sum just below 10 goes on", 3, 0.9999, 0, 0, 100, 2},
     {"julia start outside radius", 4, 0, -0.745, 0.113, 100, 1},
+    // Orbits that repeat exactly, where the cycle check ends the loop early:
+    // 0 -> 0 at once; 0 -> -1 -> 0 (period 2); 0 -> i -> -1 + i -> -i ->
+    // -1 + i (period 2 after two steps); a Julia start on the cycle 0, -1.
+    {"c = 0 stays at 0", 0, 0, 0, 0, 1000, 1001},
+    {"c = -1 has period 2", 0, 0, -1, 0, 1000, 1001},
+    {"c = i falls into period 2", 0, 0, 0, 1, 1000, 1001},
+    {"julia start on a 2-cycle", -1, 0, -1, 0, 1000, 1001},
+    // Limit + 1 wraps as the plain loop's count does.
+    {"the largest limit", 0, 0, -1, 0, INT32_MAX, INT32_MIN},
 };
 
 class QuadraticEscape : public testing::TestWithParam<QuadraticCase> {};
@@ -38,7 +47,12 @@ class QuadraticEscape : public testing::TestWithParam<QuadraticCase> {};
 TEST_P(QuadraticEscape, Count)
 {
     const QuadraticCase &c = GetParam();
-    EXPECT_EQ(quadraticEscapeCount(c.re, c.im, c.cr, c.ci, c.limit), c.expected);
+    EXPECT_EQ(quadraticEscapeCountDetectingCycles(c.re, c.im, c.cr, c.ci, c.limit),
+              c.expected);
+    // The plain loop would take billions of steps.
+    if (c.limit <= 1000000) {
+        EXPECT_EQ(quadraticEscapeCount(c.re, c.im, c.cr, c.ci, c.limit), c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, QuadraticEscape, testing::ValuesIn(kQuadraticCases),
@@ -53,12 +67,47 @@ INSTANTIATE_TEST_SUITE_P(Table, QuadraticEscape, testing::ValuesIn(kQuadraticCas
 TEST(QuadraticEscape, ProductBeyondRangeOverflows)
 {
     // 2 * 1e154 * 1e154 = 2e308 exceeds the largest double; the squares do not.
-    try {
-        quadraticEscapeCount(1e154, 1e154, 0, 0, 10);
-        FAIL() << "no error";
-    } catch (const FloatingPointError &e) {
-        EXPECT_EQ(e.kind(), FloatingPointError::Kind::Overflow);
-        EXPECT_STREQ(e.what(), "浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ");
+    for (auto loop : {quadraticEscapeCount, quadraticEscapeCountDetectingCycles}) {
+        try {
+            loop(1e154, 1e154, 0, 0, 10);
+            ADD_FAILURE() << "no error";
+        } catch (const FloatingPointError &e) {
+            EXPECT_EQ(e.kind(), FloatingPointError::Kind::Overflow);
+            EXPECT_STREQ(e.what(), "浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ");
+        }
+    }
+}
+
+// A repeat is the same bits in both coordinates; the watch saves the state
+// after the steps 1, 2, 4, 8, ..., so after step 3 it holds z2.
+TEST(CycleWatch, RepeatIsTheSameBitsOfBothCoordinates)
+{
+    struct Case {
+        const char *name;
+        double re, im;  // z after step 3
+        bool repeats;
+    } cases[] = {
+        {"both the same", 0.5, 1.5, true},
+        {"only re the same", 0.5, 1.25, false},
+        {"only im the same", 0.25, 1.5, false},
+    };
+    for (const Case &c : cases) {
+        CycleWatch watch(9.0, 9.0);  // z0
+        EXPECT_FALSE(watch.repeats(7.0, 7.0, 1));  // z1, saved
+        EXPECT_FALSE(watch.repeats(0.5, 1.5, 2));  // z2, saved
+        EXPECT_EQ(watch.repeats(c.re, c.im, 3), c.repeats) << c.name;
+    }
+    // Zeros of either sign, and NaN, which equals nothing as a double.
+    const double nan = std::nan("");
+    struct Pair {
+        double saved, now;
+        bool repeats;
+    } pairs[] = {{0.0, 0.0, true}, {-0.0, -0.0, true}, {0.0, -0.0, false},
+                 {-0.0, 0.0, false}, {nan, nan, true}};
+    for (const Pair &p : pairs) {
+        CycleWatch watch(1.0, 1.0);
+        EXPECT_FALSE(watch.repeats(p.saved, 2.0, 1));
+        EXPECT_EQ(watch.repeats(p.now, 2.0, 2), p.repeats) << p.saved << " then " << p.now;
     }
 }
 
@@ -98,6 +147,7 @@ TEST_P(ExponentialEscape, Count)
 {
     const ExponentialCase &c = GetParam();
     EXPECT_EQ(exponentialEscapeCount(c.cr, c.ci, kLambda, c.limit), c.expected);
+    EXPECT_EQ(exponentialEscapeCountDetectingCycles(c.cr, c.ci, kLambda, c.limit), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExponentialEscape, testing::ValuesIn(kExponentialCases),
@@ -117,13 +167,15 @@ TEST(ExponentialEscape, PreconditionsOfTheTable)
 
 TEST(ExponentialEscape, ImaginaryPartBeyondInt64IsInvalid)
 {
-    for (double ci : {0x1p63, 1e19, -1e19, -0x1p64}) {
-        try {
-            exponentialEscapeCount(0, ci, kLambda, 10);
-            ADD_FAILURE() << "no error for " << ci;
-        } catch (const FloatingPointError &e) {
-            EXPECT_EQ(e.kind(), FloatingPointError::Kind::InvalidOperation) << ci;
-            EXPECT_STREQ(e.what(), "無効な浮動小数点操作");
+    for (auto loop : {exponentialEscapeCount, exponentialEscapeCountDetectingCycles}) {
+        for (double ci : {0x1p63, 1e19, -1e19, -0x1p64}) {
+            try {
+                loop(0, ci, kLambda, 10);
+                ADD_FAILURE() << "no error for " << ci;
+            } catch (const FloatingPointError &e) {
+                EXPECT_EQ(e.kind(), FloatingPointError::Kind::InvalidOperation) << ci;
+                EXPECT_STREQ(e.what(), "無効な浮動小数点操作");
+            }
         }
     }
 }

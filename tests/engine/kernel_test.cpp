@@ -25,15 +25,6 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-std::vector<KernelVariant> vectorVariants()
-{
-    std::vector<KernelVariant> out;
-    for (KernelVariant v : supportedKernelVariants())
-        if (v != KernelVariant::Plain)
-            out.push_back(v);
-    return out;
-}
-
 TEST(KernelVariants, BestIsSupportedAndPlainAlwaysIs)
 {
     EXPECT_TRUE(kernelVariantSupported(KernelVariant::Plain));
@@ -101,17 +92,32 @@ const GridView kGridViews[] = {
      true},
     {"julia beyond the overflow boundary", RenderMode::Julia, -0.745, 0.113, 1.4e154, 50, 20,
      true},
+    // Views where most orbits fall into an exact cycle. All inside the main
+    // cardioid: attracting fixed points.
+    {"mandelbrot all inside limit 10000", RenderMode::Mandelbrot, -0.2, 0, 0.3, 50, 10000,
+     false},
+    // Around c = 0.25, the cusp of the cardioid: orbits creep towards a
+    // fixed point whose multiplier is nearly 1, or escape after thousands
+    // of steps.
+    {"mandelbrot cardioid cusp limit 10000", RenderMode::Mandelbrot, 0.25, 0, 0.01, 50, 10000,
+     false},
+    // Around -0.75 + 0.05i, where the cardioid meets the period-2 bulb.
+    {"mandelbrot cardioid and bulb limit 10000", RenderMode::Mandelbrot, -0.75, 0.05, 0.05,
+     50, 10000, false},
+    // c at the centre of the period-3 bulb: an attracting 3-cycle.
+    {"julia period-3 bulb limit 10000", RenderMode::Julia, -0.1226, 0.7449, 1.5, 50, 10000,
+     false},
+    // Real c on a 2-cycle: every orbit of the real axis stays real.
+    {"julia basilica limit 1000", RenderMode::Julia, -1, 0, 1.5, 50, 1000, false},
 };
 
-// Whole grids through each vector kernel, column by column as the render
-// feeds them, against quadraticEscapeCount sample by sample. A column with
-// an overflowing sample must be reported as such (the render then finds the
-// sample with the plain loop); every other column must give the same counts.
+// Whole grids through each kernel, with and without the cycle check, column
+// by column as the render feeds them, against quadraticEscapeCount sample by
+// sample. A column with an overflowing sample must be reported as such (the
+// render then finds the sample with the plain loop); every other column must
+// give the same counts.
 TEST(KernelMatchesPlainLoop, WholeGrids)
 {
-    const std::vector<KernelVariant> variants = vectorVariants();
-    if (variants.empty())
-        GTEST_SKIP() << "no vector kernel on this CPU";
     for (const GridView &view : kGridViews) {
         // Under a sanitizer the loop is many times slower: a quarter of the
         // columns of the long views still covers their lanes and refills.
@@ -152,20 +158,122 @@ TEST(KernelMatchesPlainLoop, WholeGrids)
             }
             overflowingColumns += plainOverflows;
 
-            for (KernelVariant variant : variants) {
-                std::vector<std::int32_t> counts(rows.size(), -7);
-                const bool ok = quadraticColumnCounts(variant, column, counts.data());
-                ASSERT_EQ(ok, !plainOverflows)
-                    << view.name << ", " << kernelVariantName(variant) << ", column " << i;
-                if (!ok)
-                    continue;
-                for (size_t r = 0; r < rows.size(); ++r)
-                    ASSERT_EQ(counts[r], expected[r])
-                        << view.name << ", " << kernelVariantName(variant) << ", column " << i
-                        << ", row " << int(r) - n;
+            for (KernelVariant variant : supportedKernelVariants()) {
+                for (bool detect : {false, true}) {
+                    // The plain kernel without the check is the reference itself.
+                    if (variant == KernelVariant::Plain && !detect)
+                        continue;
+                    const std::string label = std::string(view.name) + ", "
+                        + kernelVariantName(variant) + (detect ? " with" : " without")
+                        + " cycle check, column " + std::to_string(i);
+                    column.detectCycles = detect;
+                    std::vector<std::int32_t> counts(rows.size(), -7);
+                    const bool ok = quadraticColumnCounts(variant, column, counts.data());
+                    ASSERT_EQ(ok, !plainOverflows) << label;
+                    if (!ok)
+                        continue;
+                    for (size_t r = 0; r < rows.size(); ++r)
+                        ASSERT_EQ(counts[r], expected[r]) << label << ", row " << int(r) - n;
+                }
             }
         }
         EXPECT_EQ(overflowingColumns > 0, view.overflows) << view.name;
+    }
+}
+
+// Orbits on which one coordinate stands still for hundreds of steps while
+// the other moves, and which then escape: only comparing both coordinates
+// keeps them from being taken for cycles.
+TEST(KernelMatchesPlainLoop, OneCoordinateStandsStill)
+{
+    struct Case {
+        const char *name;
+        double re, im, cr, ci;  // start and constant
+        int minimum;  // the escape count is at least this, from the reasoning
+    } cases[] = {
+        // re = 2 is a fixed point of x^2 - 2 (4 - 2 = 2 exactly) while im^2
+        // is below half an ulp of 2 (2.2e-16); im_k = 1e-120 (4^k - 1) / 3
+        // grows past 1.5e-8 only after 187 steps, then z runs off.
+        {"re stands at 2", 2, 0, -2, 1e-120, 187},
+        {"re stands at 2, below the axis", 2, 0, -2, -1e-120, 187},
+        // On the real axis im stays 0 while c = 0.25 + 1e-5 creeps past the
+        // cusp, taking about pi / sqrt(1e-5) = 993 steps.
+        {"im stands at 0", 0, 0, 0.25 + 1e-5, 0, 500},
+    };
+    const int limit = 10000;
+    for (const Case &c : cases) {
+        const std::int32_t expected = quadraticEscapeCount(c.re, c.im, c.cr, c.ci, limit);
+        EXPECT_GE(expected, c.minimum) << c.name;
+        EXPECT_LE(expected, limit) << c.name;
+        // The same sample in every lane, refilled, so every lane meets it.
+        const std::vector<double> rows(40, c.im);
+        QuadraticColumn column;
+        column.re = c.re;
+        column.rows = rows.data();
+        column.rowsAreStartIm = true;
+        column.cr = c.cr;
+        column.ci = c.ci;
+        column.count = static_cast<int>(rows.size());
+        column.limit = limit;
+        for (KernelVariant variant : supportedKernelVariants()) {
+            std::vector<std::int32_t> counts(rows.size(), -7);
+            ASSERT_TRUE(quadraticColumnCounts(variant, column, counts.data()));
+            for (std::int32_t k : counts)
+                ASSERT_EQ(k, expected) << c.name << ", " << kernelVariantName(variant);
+        }
+    }
+}
+
+struct ExponentialView {
+    const char *name;
+    double x, y, w;
+    int limit;
+};
+
+const ExponentialView kExponentialViews[] = {
+    // Most orbits settle on an attracting fixed point or cycle.
+    {"defaults limit 1000", 0, 0, 1, 1000},
+    {"zoomed out limit 1000", 0, 0, 8, 1000},
+    // Around c = -1 + 2.5i, among the bands of orbits that run off to the
+    // right, and those that cycle near them.
+    {"off-axis band limit 1000", -1, 2.5, 0.5, 1000},
+    // Rows with |ci| from 51 on stop at k = 1; those from 2^63 on raise the
+    // invalid-operation error in their first step.
+    {"near the truncation's range", 0, 9.2e18, 1e17, 100},
+    // Sine and cosine of huge arguments.
+    {"huge width", 0, 0, 0x1p53, 100},
+};
+
+// The exponential map's loop with the cycle check against the plain one,
+// sample by sample: the same count, or the same error.
+TEST(ExponentialCycleCheck, MatchesPlainLoop)
+{
+    const double lambda = transcendentalLambda();
+    const int n = 50;
+    for (const ExponentialView &view : kExponentialViews) {
+        int errors = 0;
+        for (int i = -n; i <= n; i += kSanitized ? 2 : 1) {
+            const double cr = view.x + (i * view.w) / n;
+            for (int j = -n; j <= n; ++j) {
+                const double ci = view.y + (j * view.w) / n;
+                std::string expected, actual;
+                try {
+                    expected = std::to_string(exponentialEscapeCount(cr, ci, lambda, view.limit));
+                } catch (const FloatingPointError &e) {
+                    expected = e.what();
+                    ++errors;
+                }
+                try {
+                    actual = std::to_string(
+                        exponentialEscapeCountDetectingCycles(cr, ci, lambda, view.limit));
+                } catch (const FloatingPointError &e) {
+                    actual = e.what();
+                }
+                ASSERT_EQ(actual, expected) << view.name << ", sample " << i << ", " << j;
+            }
+        }
+        // Only the view near the truncation's range has samples that fail.
+        EXPECT_EQ(errors > 0, view.y > 1e18) << view.name;
     }
 }
 
@@ -261,11 +369,25 @@ const RenderView kRenderViews[] = {
     // arguments exactly, so sine and cosine stay numbers and nothing fails.
     {"exponential sine of a huge argument", RenderMode::Transcendental, false, true, 0, 0,
      0x1p53, 100, false, 101},
+    // Views where the cycle check ends most samples early.
+    {"mandelbrot all inside", RenderMode::Mandelbrot, false, true, -0.2, 0, 0.3, 10000, false,
+     101},
+    {"mandelbrot cardioid and bulb", RenderMode::Mandelbrot, true, false, -0.75, 0.05, 0.05,
+     2000, false, 201},
+    {"julia period-3 bulb", RenderMode::Julia, false, false, -0.1226, 0.7449, 1.5, 10000, false,
+     101},
+    {"exponential defaults limit 1000", RenderMode::Transcendental, false, true, 0, 0, 1, 1000,
+     false, 101},
+    // ci = 9.9e18 + j 1e16 is beyond the int64 range (2^63 = 9.22e18) from
+    // j = -67 on: the first column fails after its lower rows.
+    {"exponential invalid operation after some rows", RenderMode::Transcendental, true, false,
+     0, 9.9e18, 1e18, 1000, true, 1},
 };
 
-// Every kernel variant with one, two and three threads against the plain
-// loop on the calling thread: the same calls on the target in the same order,
-// the same summary, and the same error after the same pixel.
+// Every kernel variant with one, two and three threads, with and without the
+// cycle check, against the plain loop without it on the calling thread: the
+// same calls on the target in the same order, the same summary, and the same
+// error after the same pixel.
 TEST(RenderOptionsChangeNothing, SameCallsForEveryVariantAndThreadCount)
 {
     for (const RenderView &v : kRenderViews) {
@@ -276,7 +398,8 @@ TEST(RenderOptionsChangeNothing, SameCallsForEveryVariantAndThreadCount)
         p.IterationLimit = v.limit;
         p.ColorNumber = 3;
         const RenderSwitches s{v.mode, v.detailed, v.keep};
-        const Recording reference = record(p, s, RenderOptions{KernelVariant::Plain, 1});
+        const Recording reference =
+            record(p, s, RenderOptions{KernelVariant::Plain, 1, false});
         EXPECT_EQ(!reference.error.empty(), v.fails) << v.name;
         int position = -1;
         for (const FakeTarget::Event &e : reference.events)
@@ -287,11 +410,14 @@ TEST(RenderOptionsChangeNothing, SameCallsForEveryVariantAndThreadCount)
         std::vector<std::optional<RenderOptions>> options = {std::nullopt};  // the defaults
         for (KernelVariant variant : supportedKernelVariants())
             for (int threads : {1, 2, 3})
-                options.push_back(RenderOptions{variant, threads});
+                for (bool detect : {false, true})
+                    if (variant != KernelVariant::Plain || threads != 1 || detect)
+                        options.push_back(RenderOptions{variant, threads, detect});
         for (const auto &o : options) {
             const std::string label = std::string(v.name) + ", "
                 + (o ? std::string(kernelVariantName(o->kernel)) + " x"
                            + std::to_string(o->threads)
+                           + (o->cycleDetection ? " with" : " without") + " cycle check"
                      : std::string("defaults"));
             const Recording r = record(p, s, o);
             EXPECT_EQ(r.error, reference.error) << label;

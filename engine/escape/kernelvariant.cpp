@@ -1,7 +1,5 @@
 #include "kernelvariant.h"
 
-#include "quadratickernel.h"
-
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -29,17 +27,6 @@ bool hasAvx2()
 
 __attribute__((target("avx"))) void zeroUpperHalves() { _mm256_zeroupper(); }
 #endif
-
-bool plainColumnCounts(const QuadraticColumn &column, std::int32_t *counts)
-{
-    try {
-        for (int s = 0; s < column.count; ++s)
-            counts[s] = plainSampleCount(column, s);
-    } catch (const FloatingPointError &) {
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -95,24 +82,4 @@ void clearUpperVectorState()
     if (hasAvx())
         zeroUpperHalves();
 #endif
-}
-
-bool quadraticColumnCounts(KernelVariant variant, const QuadraticColumn &column,
-                           std::int32_t *counts)
-{
-    // Not one step is taken below a limit of 1, so nothing can fail.
-    if (column.limit < 1) {
-        for (int s = 0; s < column.count; ++s)
-            counts[s] = 1;
-        return true;
-    }
-#if defined(__x86_64__)
-    if (variant == KernelVariant::Avx2 && hasAvx2())
-        return quadraticColumnCountsAvx2(column, counts);
-    if (variant == KernelVariant::Sse2 || variant == KernelVariant::Avx2)
-        return quadraticColumnCountsSse2(column, counts);
-#else
-    (void)variant;
-#endif
-    return plainColumnCounts(column, counts);
 }

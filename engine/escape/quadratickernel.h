@@ -17,6 +17,8 @@ struct QuadraticColumn {
     bool rowsAreStartIm = false;
     int count = 0;
     std::int32_t limit = 0;
+    // End a sample whose orbit repeats exactly (the same counts, sooner).
+    bool detectCycles = true;
 };
 
 // The escape count of every sample of the column, as quadraticEscapeCount
@@ -27,13 +29,26 @@ struct QuadraticColumn {
 bool quadraticColumnCounts(KernelVariant variant, const QuadraticColumn &column,
                            std::int32_t *counts);
 
-// Sample s of the column by the plain loop; raises its floating-point error.
+// Sample s of the column by the plain loop, with or without cycle detection
+// as the column asks; raises its floating-point error.
 inline std::int32_t plainSampleCount(const QuadraticColumn &column, int s)
 {
     const double row = column.rows[s];
-    return column.rowsAreStartIm
-        ? quadraticEscapeCount(column.re, row, column.cr, column.ci, column.limit)
-        : quadraticEscapeCount(column.re, column.im, column.cr, row, column.limit);
+    const double re = column.re;
+    const double im = column.rowsAreStartIm ? row : column.im;
+    const double ci = column.rowsAreStartIm ? column.ci : row;
+    return column.detectCycles
+        ? quadraticEscapeCountDetectingCycles(re, im, column.cr, ci, column.limit)
+        : quadraticEscapeCount(re, im, column.cr, ci, column.limit);
+}
+
+// The vector kernels save a lane's state for the cycle check first at this
+// step of its sample, then at twice, four times ... that step. Below a limit
+// of twice this, so few samples could end sooner that they run without it.
+constexpr std::int64_t kFirstVectorCycleSave = 128;
+inline bool vectorCycleCheckPays(const QuadraticColumn &column)
+{
+    return column.detectCycles && column.limit >= 2 * kFirstVectorCycleSave;
 }
 
 #if defined(__x86_64__)

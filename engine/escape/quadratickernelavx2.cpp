@@ -28,17 +28,18 @@ struct Avx2 {
     static Reg add(Reg a, Reg b) { return _mm256_add_pd(a, b); }
     static Reg sub(Reg a, Reg b) { return _mm256_sub_pd(a, b); }
     static Reg mul(Reg a, Reg b) { return _mm256_mul_pd(a, b); }
-    static int atLeastMask(Reg a, Reg b)
-    {
-        return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GE_OQ));
-    }
+    static Reg atLeast(Reg a, Reg b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+    static Reg equal(Reg a, Reg b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+    static Reg bitOr(Reg a, Reg b) { return _mm256_or_pd(a, b); }
+    static int mask(Reg a) { return _mm256_movemask_pd(a); }
 };
 
 } // namespace
 
 bool quadraticColumnCountsAvx2(const QuadraticColumn &column, std::int32_t *counts)
 {
-    return QuadraticLanes<Avx2, 3>(column, counts).run();
+    return vectorCycleCheckPays(column) ? QuadraticLanes<Avx2, 3, true>(column, counts).run()
+                               : QuadraticLanes<Avx2, 3, false>(column, counts).run();
 }
 
 #if defined(__clang__)

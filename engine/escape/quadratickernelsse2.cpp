@@ -19,14 +19,18 @@ struct Sse2 {
     static Reg add(Reg a, Reg b) { return _mm_add_pd(a, b); }
     static Reg sub(Reg a, Reg b) { return _mm_sub_pd(a, b); }
     static Reg mul(Reg a, Reg b) { return _mm_mul_pd(a, b); }
-    static int atLeastMask(Reg a, Reg b) { return _mm_movemask_pd(_mm_cmpge_pd(a, b)); }
+    static Reg atLeast(Reg a, Reg b) { return _mm_cmpge_pd(a, b); }
+    static Reg equal(Reg a, Reg b) { return _mm_cmpeq_pd(a, b); }
+    static Reg bitOr(Reg a, Reg b) { return _mm_or_pd(a, b); }
+    static int mask(Reg a) { return _mm_movemask_pd(a); }
 };
 
 } // namespace
 
 bool quadraticColumnCountsSse2(const QuadraticColumn &column, std::int32_t *counts)
 {
-    return QuadraticLanes<Sse2, 4>(column, counts).run();
+    return vectorCycleCheckPays(column) ? QuadraticLanes<Sse2, 4, true>(column, counts).run()
+                               : QuadraticLanes<Sse2, 4, false>(column, counts).run();
 }
 
 #endif

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cyclewatch.h"
 #include "floatingpointerror.h"
 
 #include <cmath>
@@ -10,6 +11,13 @@
 // double arithmetic, each operation rounded on its own, so counts are the
 // same on every machine. Inputs are finite; the first step whose result is
 // not throws FloatingPointError, so no error ever goes unnoticed.
+//
+// Each map has two loops: the plain one, step for step as the map is defined,
+// which tests hold everything else against, and one that also ends a sample
+// whose orbit has fallen into an exact cycle (CycleWatch). The cycle check
+// only reads the state after a step, so both compute the same operations in
+// the same order up to the step where a sample ends, and give the same count
+// or raise the same error.
 
 // z -> z^2 + c from z = (re, im); stops once |z|^2 >= 10 before a step.
 inline std::int32_t quadraticEscapeCount(double re, double im, double cr, double ci,
@@ -30,6 +38,30 @@ inline std::int32_t quadraticEscapeCount(double re, double im, double cr, double
         im = newIm;
         if (magnitude >= 10.0)
             break;
+    }
+    return static_cast<std::int32_t>(k);
+}
+
+// quadraticEscapeCount, ending a sample early when its orbit repeats.
+inline std::int32_t quadraticEscapeCountDetectingCycles(double re, double im, double cr,
+                                                        double ci, std::int32_t limit)
+{
+    CycleWatch watch(re, im);
+    std::int64_t k = 1;
+    for (; k <= limit; ++k) {
+        const double sr = re * re;
+        const double si = im * im;
+        const double newRe = (sr - si) + cr;
+        const double newIm = (2.0 * re) * im + ci;
+        const double magnitude = sr + si;
+        if (!std::isfinite(newRe) || !std::isfinite(newIm) || !std::isfinite(magnitude))
+            [[unlikely]] raiseFloatingPointError(FloatingPointError::Kind::Overflow);
+        re = newRe;
+        im = newIm;
+        if (magnitude >= 10.0)
+            break;
+        if (watch.repeats(re, im, k))
+            return static_cast<std::int32_t>(std::int64_t{limit} + 1);
     }
     return static_cast<std::int32_t>(k);
 }
@@ -73,6 +105,32 @@ inline std::int32_t exponentialEscapeCount(double cr, double ci, double lambda,
         im = newIm;
         if (imaginaryPartEscaped(im))
             break;
+    }
+    return static_cast<std::int32_t>(k);
+}
+
+// exponentialEscapeCount, ending a sample early when its orbit repeats.
+inline std::int32_t exponentialEscapeCountDetectingCycles(double cr, double ci, double lambda,
+                                                          std::int32_t limit)
+{
+    double re = 0.0;
+    double im = 0.0;
+    CycleWatch watch(re, im);
+    std::int64_t k = 1;
+    for (; k <= limit; ++k) {
+        if (re > 35.0)
+            break;
+        const double t = std::exp(re) * lambda;
+        const double newRe = std::cos(im) * t + cr;
+        const double newIm = std::sin(im) * t + ci;
+        if (!std::isfinite(newRe) || !std::isfinite(newIm)) [[unlikely]]
+            raiseFloatingPointError(FloatingPointError::Kind::Overflow);
+        re = newRe;
+        im = newIm;
+        if (imaginaryPartEscaped(im))
+            break;
+        if (watch.repeats(re, im, k))
+            return static_cast<std::int32_t>(std::int64_t{limit} + 1);
     }
     return static_cast<std::int32_t>(k);
 }

@@ -1,0 +1,38 @@
+// The run-time choice among the quadratic maps' kernels, and the plain loop
+// that serves where no vector kernel runs.
+#include "quadratickernel.h"
+
+namespace {
+
+bool plainColumnCounts(const QuadraticColumn &column, std::int32_t *counts)
+{
+    try {
+        for (int s = 0; s < column.count; ++s)
+            counts[s] = plainSampleCount(column, s);
+    } catch (const FloatingPointError &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool quadraticColumnCounts(KernelVariant variant, const QuadraticColumn &column,
+                           std::int32_t *counts)
+{
+    // Not one step is taken below a limit of 1, so nothing can fail.
+    if (column.limit < 1) {
+        for (int s = 0; s < column.count; ++s)
+            counts[s] = 1;
+        return true;
+    }
+#if defined(__x86_64__)
+    if (variant == KernelVariant::Avx2 && kernelVariantSupported(KernelVariant::Avx2))
+        return quadraticColumnCountsAvx2(column, counts);
+    if (variant == KernelVariant::Sse2 || variant == KernelVariant::Avx2)
+        return quadraticColumnCountsSse2(column, counts);
+#else
+    (void)variant;
+#endif
+    return plainColumnCounts(column, counts);
+}
