@@ -19,10 +19,14 @@
 // the same order up to the step where a sample ends, and give the same count
 // or raise the same error.
 
-// z -> z^2 + c from z = (re, im); stops once |z|^2 >= 10 before a step.
-inline std::int32_t quadraticEscapeCount(double re, double im, double cr, double ci,
-                                         std::int32_t limit)
+namespace escapeloops {
+
+// One loop body for both: without the cycle check the watch is never read,
+// and the loop is the map's definition step for step.
+template <bool DetectCycles>
+inline std::int32_t quadratic(double re, double im, double cr, double ci, std::int32_t limit)
 {
+    [[maybe_unused]] CycleWatch watch(re, im);
     std::int64_t k = 1;
     for (; k <= limit; ++k) {
         const double sr = re * re;
@@ -38,32 +42,27 @@ inline std::int32_t quadraticEscapeCount(double re, double im, double cr, double
         im = newIm;
         if (magnitude >= 10.0)
             break;
+        if constexpr (DetectCycles)
+            if (watch.repeats(re, im, k))
+                return static_cast<std::int32_t>(std::int64_t{limit} + 1);
     }
     return static_cast<std::int32_t>(k);
+}
+
+} // namespace escapeloops
+
+// z -> z^2 + c from z = (re, im); stops once |z|^2 >= 10 before a step.
+inline std::int32_t quadraticEscapeCount(double re, double im, double cr, double ci,
+                                         std::int32_t limit)
+{
+    return escapeloops::quadratic<false>(re, im, cr, ci, limit);
 }
 
 // quadraticEscapeCount, ending a sample early when its orbit repeats.
 inline std::int32_t quadraticEscapeCountDetectingCycles(double re, double im, double cr,
                                                         double ci, std::int32_t limit)
 {
-    CycleWatch watch(re, im);
-    std::int64_t k = 1;
-    for (; k <= limit; ++k) {
-        const double sr = re * re;
-        const double si = im * im;
-        const double newRe = (sr - si) + cr;
-        const double newIm = (2.0 * re) * im + ci;
-        const double magnitude = sr + si;
-        if (!std::isfinite(newRe) || !std::isfinite(newIm) || !std::isfinite(magnitude))
-            [[unlikely]] raiseFloatingPointError(FloatingPointError::Kind::Overflow);
-        re = newRe;
-        im = newIm;
-        if (magnitude >= 10.0)
-            break;
-        if (watch.repeats(re, im, k))
-            return static_cast<std::int32_t>(std::int64_t{limit} + 1);
-    }
-    return static_cast<std::int32_t>(k);
+    return escapeloops::quadratic<true>(re, im, cr, ci, limit);
 }
 
 // 1/e, computed the same way for every render.
@@ -84,13 +83,14 @@ inline bool imaginaryPartEscaped(double im)
     return magnitude > 50;
 }
 
-// z -> lambda * e^z + c from z = 0; stops when re > 35 before a step or when
-// the new im truncates beyond +-50.
-inline std::int32_t exponentialEscapeCount(double cr, double ci, double lambda,
-                                           std::int32_t limit)
+namespace escapeloops {
+
+template <bool DetectCycles>
+inline std::int32_t exponential(double cr, double ci, double lambda, std::int32_t limit)
 {
     double re = 0.0;
     double im = 0.0;
+    [[maybe_unused]] CycleWatch watch(re, im);
     std::int64_t k = 1;
     for (; k <= limit; ++k) {
         if (re > 35.0)
@@ -105,32 +105,26 @@ inline std::int32_t exponentialEscapeCount(double cr, double ci, double lambda,
         im = newIm;
         if (imaginaryPartEscaped(im))
             break;
+        if constexpr (DetectCycles)
+            if (watch.repeats(re, im, k))
+                return static_cast<std::int32_t>(std::int64_t{limit} + 1);
     }
     return static_cast<std::int32_t>(k);
+}
+
+} // namespace escapeloops
+
+// z -> lambda * e^z + c from z = 0; stops when re > 35 before a step or when
+// the new im truncates beyond +-50.
+inline std::int32_t exponentialEscapeCount(double cr, double ci, double lambda,
+                                           std::int32_t limit)
+{
+    return escapeloops::exponential<false>(cr, ci, lambda, limit);
 }
 
 // exponentialEscapeCount, ending a sample early when its orbit repeats.
 inline std::int32_t exponentialEscapeCountDetectingCycles(double cr, double ci, double lambda,
                                                           std::int32_t limit)
 {
-    double re = 0.0;
-    double im = 0.0;
-    CycleWatch watch(re, im);
-    std::int64_t k = 1;
-    for (; k <= limit; ++k) {
-        if (re > 35.0)
-            break;
-        const double t = std::exp(re) * lambda;
-        const double newRe = std::cos(im) * t + cr;
-        const double newIm = std::sin(im) * t + ci;
-        if (!std::isfinite(newRe) || !std::isfinite(newIm)) [[unlikely]]
-            raiseFloatingPointError(FloatingPointError::Kind::Overflow);
-        re = newRe;
-        im = newIm;
-        if (imaginaryPartEscaped(im))
-            break;
-        if (watch.repeats(re, im, k))
-            return static_cast<std::int32_t>(std::int64_t{limit} + 1);
-    }
-    return static_cast<std::int32_t>(k);
+    return escapeloops::exponential<true>(cr, ci, lambda, limit);
 }
