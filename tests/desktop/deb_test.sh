@@ -89,9 +89,14 @@ grep -qE "Copyright (©|\(C\)) $holder" <<<"$manual" \
 
 # Debian's checker, at its most talkative, says nothing: no tag, and no word
 # about running as root, as CI does.
+# A sanitizer build is unoptimised, where the C library's checked functions
+# do not exist; the package users get comes from an optimised build.
+suppress=()
+grep -q '^DEDAREZAVA_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" \
+    && suppress=(--suppress-tags hardening-no-fortify-functions)
 status=0
 report=$(lintian --no-user-dirs --allow-root --no-cfg --ignore-lintian-env -I --pedantic \
-                 --color never "$deb" 2>&1) || status=$?
+                 --color never "${suppress[@]}" "$deb" 2>&1) || status=$?
 # A build ID is a hash, and its bytes may now and then spell a word the
 # spelling check knows (one build's held "cYmK"). Such a hit says nothing of
 # the program's texts, so it is dropped when the word is nowhere else.
