@@ -285,9 +285,13 @@ void RealDisplayTest::saveDialogLeavesNoGrab_data()
         << "key ctrl+a; type --delay 40 dir.bmp; sleep 0.6; key Return; sleep 0.6;"
            " type --delay 15 new.bmp; key Return"
         << "dir.bmp/new.bmp" << "new.bmp" << "";
-    // No list keeps a grab: the first click goes to the button.
+    // No list keeps a grab or opens again once the folder is read: the first
+    // click, made as a person would once the list has gone, goes to the
+    // button. (A click the server gets while the list still holds its grab
+    // goes to the list, on any desktop.)
     QTest::newRow("folder's name typed, Return with the list up, then Cancel")
-        << "key ctrl+a; type --delay 40 dir.bmp; sleep 0.6; key Return; mousemove %cancel click 1"
+        << "key ctrl+a; type --delay 40 dir.bmp; sleep 0.6; key Return; sleep 0.6;"
+           " mousemove %cancel click 1"
         << "" << "" << "";
     // A pattern lists the files it matches and names no file; the next name
     // typed replaces it. Folders are listed whatever the pattern. (Quoted,
