@@ -33,8 +33,8 @@ namespace {
 
 // Steps of the loop between two saves of every lane's state, and between two
 // comparisons with it. Saves at multiples of the comparisons' spacing make
-// every gap compared a multiple of it, so a cycle of period p is seen at a
-// gap of a multiple of p up to kSaveEvery.
+// every gap compared a multiple of it, so a cycle is seen at a gap that is
+// a common multiple of its period and kCompareEvery, up to kSaveEvery.
 constexpr std::int64_t kSaveEvery = kVectorCycleSaveEvery;
 constexpr std::int64_t kCompareEvery = 4;
 static_assert(kSaveEvery % kCompareEvery == 0);
