@@ -52,12 +52,12 @@ void ColumnFrame::compute(int i, ComputedColumn &out) const
     if (mode_ == RenderMode::Transcendental)
         computeExponential(cr, out);
     else
-        computeQuadratic(a, cr, out);
+        computeQuadratic(i, a, cr, out);
     if (!out.error && usableRows_ < rows())
         out.error = rowError_;
 }
 
-void ColumnFrame::computeQuadratic(double a, double cr, ComputedColumn &out) const
+void ColumnFrame::computeQuadratic(int i, double a, double cr, ComputedColumn &out) const
 {
     QuadraticColumn column;
     column.rows = rowValues_.data();
@@ -72,7 +72,17 @@ void ColumnFrame::computeQuadratic(double a, double cr, ComputedColumn &out) con
     } else {
         column.cr = cr;
     }
-    if (quadraticColumnCounts(kernel_, column, out.counts.data())) {
+    // The vector kernels' cycle check runs where it is likely to pay.
+    int repeats = 0;
+    const bool hinted = vectorCycleCheckRuns(kernel_, column);
+    if (hinted) {
+        column.detectCycles = cycleCheckHint_.worthChecking(i);
+        column.repeatsFound = &repeats;
+    }
+    const bool finished = quadraticColumnCounts(kernel_, column, out.counts.data());
+    if (hinted && column.detectCycles)
+        cycleCheckHint_.noteChecked(repeats);
+    if (finished) {
         out.samples = usableRows_;
         return;
     }

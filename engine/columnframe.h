@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cyclecheckhint.h"
 #include "kernelvariant.h"
 #include "viewparameters.h"
 
@@ -33,7 +34,7 @@ public:
     void compute(int i, ComputedColumn &out) const;
 
 private:
-    void computeQuadratic(double a, double cr, ComputedColumn &out) const;
+    void computeQuadratic(int i, double a, double cr, ComputedColumn &out) const;
     void computeExponential(double cr, ComputedColumn &out) const;
 
     ViewParameters params_;
@@ -42,6 +43,7 @@ private:
     int lastRow_;
     KernelVariant kernel_;
     bool detectCycles_;
+    mutable CycleCheckHint cycleCheckHint_;
     double lambda_;
     // Per row from -N: b (Julia) or y + b (the other maps), up to the first
     // row whose offset raised rowError_.

@@ -19,6 +19,8 @@ struct QuadraticColumn {
     std::int32_t limit = 0;
     // End a sample whose orbit repeats exactly (the same counts, sooner).
     bool detectCycles = true;
+    // If set, a vector kernel's cycle check adds the samples it ended here.
+    int *repeatsFound = nullptr;
 };
 
 // The escape count of every sample of the column, as quadraticEscapeCount
@@ -42,13 +44,25 @@ inline std::int32_t plainSampleCount(const QuadraticColumn &column, int s)
         : quadraticEscapeCount(re, im, column.cr, ci, column.limit);
 }
 
-// The vector kernels save a lane's state for the cycle check first at this
-// step of its sample, then at twice, four times ... that step. Below a limit
-// of twice this, so few samples could end sooner that they run without it.
-constexpr std::int64_t kFirstVectorCycleSave = 128;
+// The vector kernels save every lane's state every kVectorCycleSaveEvery
+// steps, and below a limit of twice that so few samples could end sooner
+// that they run without the check.
+constexpr std::int64_t kVectorCycleSaveEvery = 64;
 inline bool vectorCycleCheckPays(const QuadraticColumn &column)
 {
-    return column.detectCycles && column.limit >= 2 * kFirstVectorCycleSave;
+    return column.detectCycles && column.limit >= 2 * kVectorCycleSaveEvery;
+}
+
+// Whether the column runs in a vector kernel with its cycle check.
+inline bool vectorCycleCheckRuns(KernelVariant variant, const QuadraticColumn &column)
+{
+#if defined(__x86_64__)
+    return variant != KernelVariant::Plain && vectorCycleCheckPays(column);
+#else
+    (void)variant;
+    (void)column;
+    return false;
+#endif
 }
 
 #if defined(__x86_64__)

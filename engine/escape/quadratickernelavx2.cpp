@@ -6,6 +6,7 @@
 #if defined(__x86_64__)
 
 #include <cstdint>
+#include <type_traits>
 #include <immintrin.h>
 
 #if defined(__clang__)
@@ -31,6 +32,7 @@ struct Avx2 {
     static Reg atLeast(Reg a, Reg b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
     static Reg equal(Reg a, Reg b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
     static Reg bitOr(Reg a, Reg b) { return _mm256_or_pd(a, b); }
+    static Reg bitAnd(Reg a, Reg b) { return _mm256_and_pd(a, b); }
     static int mask(Reg a) { return _mm256_movemask_pd(a); }
 };
 

@@ -4,6 +4,7 @@
 #if defined(__x86_64__)
 
 #include <cstdint>
+#include <type_traits>
 #include <emmintrin.h>
 
 #include "quadratickernelloop.h"
@@ -22,6 +23,7 @@ struct Sse2 {
     static Reg atLeast(Reg a, Reg b) { return _mm_cmpge_pd(a, b); }
     static Reg equal(Reg a, Reg b) { return _mm_cmpeq_pd(a, b); }
     static Reg bitOr(Reg a, Reg b) { return _mm_or_pd(a, b); }
+    static Reg bitAnd(Reg a, Reg b) { return _mm_and_pd(a, b); }
     static int mask(Reg a) { return _mm_movemask_pd(a); }
 };
 

@@ -109,6 +109,11 @@ const GridView kGridViews[] = {
      false},
     // Real c on a 2-cycle: every orbit of the real axis stays real.
     {"julia basilica limit 1000", RenderMode::Julia, -1, 0, 1.5, 50, 1000, false},
+    // Overflows as above, at a limit where the vector kernels' cycle check runs.
+    {"mandelbrot overflow in some columns limit 1000", RenderMode::Mandelbrot, 1e154, 0.1,
+     1e154, 50, 1000, true},
+    {"julia beyond the overflow boundary limit 1000", RenderMode::Julia, -0.745, 0.113, 1.4e154,
+     50, 1000, true},
 };
 
 // Whole grids through each kernel, with and without the cycle check, column
@@ -220,6 +225,49 @@ TEST(KernelMatchesPlainLoop, OneCoordinateStandsStill)
             ASSERT_TRUE(quadraticColumnCounts(variant, column, counts.data()));
             for (std::int32_t k : counts)
                 ASSERT_EQ(k, expected) << c.name << ", " << kernelVariantName(variant);
+        }
+    }
+}
+
+// A column's last sample after a wave of samples that all stop at the same
+// step: it is fed to one lane while the others are parked, so it ends in
+// the kernels' one-vector tail, with the cycle check or without. Julia
+// with c = 0 and z0 = (0, row): |z0|^2 = 16 stops at step 1 (count 1); from
+// 0.5 the orbit squares down to 0 and stays there (the limit + 1); 1e200
+// squares beyond the range at once (the column must be reported).
+TEST(KernelMatchesPlainLoop, LastSampleAfterAWave)
+{
+    struct Last {
+        const char *name;
+        double row;
+        bool overflows;
+    } lasts[] = {{"inside", 0.5, false}, {"overflowing", 1e200, true}};
+    const int limit = 1000;
+    for (const Last &last : lasts) {
+        for (int wave = 1; wave <= 16; ++wave) {
+            std::vector<double> rows(wave, 4.0);
+            rows.push_back(last.row);
+            QuadraticColumn column;
+            column.rows = rows.data();
+            column.rowsAreStartIm = true;
+            column.count = static_cast<int>(rows.size());
+            column.limit = limit;
+            for (KernelVariant variant : supportedKernelVariants()) {
+                for (bool detect : {false, true}) {
+                    const std::string label = std::string(kernelVariantName(variant))
+                        + (detect ? " with" : " without") + " cycle check, " + last.name
+                        + " after " + std::to_string(wave);
+                    column.detectCycles = detect;
+                    std::vector<std::int32_t> counts(rows.size(), -7);
+                    const bool ok = quadraticColumnCounts(variant, column, counts.data());
+                    ASSERT_EQ(ok, !last.overflows) << label;
+                    if (!ok)
+                        continue;
+                    for (int r = 0; r < wave; ++r)
+                        ASSERT_EQ(counts[r], 1) << label << ", row " << r;
+                    ASSERT_EQ(counts[wave], limit + 1) << label;
+                }
+            }
         }
     }
 }
