@@ -40,8 +40,9 @@ struct Avx2 {
 
 bool quadraticColumnCountsAvx2(const QuadraticColumn &column, std::int32_t *counts)
 {
-    return vectorCycleCheckPays(column) ? QuadraticLanes<Avx2, 3, true>(column, counts).run()
-                               : QuadraticLanes<Avx2, 3, false>(column, counts).run();
+    return vectorCycleCheckPays(column)
+        ? QuadraticLanes<Avx2, 3, true>(column, counts).run()
+        : QuadraticLanes<Avx2, 3, false>(column, counts).run();
 }
 
 #if defined(__clang__)

@@ -31,8 +31,9 @@ struct Sse2 {
 
 bool quadraticColumnCountsSse2(const QuadraticColumn &column, std::int32_t *counts)
 {
-    return vectorCycleCheckPays(column) ? QuadraticLanes<Sse2, 4, true>(column, counts).run()
-                               : QuadraticLanes<Sse2, 4, false>(column, counts).run();
+    return vectorCycleCheckPays(column)
+        ? QuadraticLanes<Sse2, 4, true>(column, counts).run()
+        : QuadraticLanes<Sse2, 4, false>(column, counts).run();
 }
 
 #endif
