@@ -1,5 +1,7 @@
 #include "renderprogress.h"
 
+#include "writefully.h"
+
 #include <algorithm>
 #include <cerrno>
 
@@ -24,17 +26,10 @@ std::string clockText(long long seconds)
     return text + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
+// A progress line is not worth failing the render for: errors pass.
 void writeAll(int fd, const std::string &bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;  // a progress line is not worth failing the render for
-        done += std::size_t(n);
-    }
+    writeFully(fd, bytes.data(), bytes.size());
 }
 
 // Columns the line may fill without the terminal wrapping it, which would

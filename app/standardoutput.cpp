@@ -1,5 +1,7 @@
 #include "standardoutput.h"
 
+#include "writefully.h"
+
 #include <QIODevice>
 #include <QImage>
 
@@ -25,18 +27,8 @@ protected:
 
     qint64 writeData(const char *data, qint64 size) override
     {
-        qint64 done = 0;
-        while (done < size) {
-            const ssize_t n = ::write(fd_, data + done, size_t(size - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                systemError_ = n < 0 ? errno : EIO;
-                return -1;
-            }
-            done += n;
-        }
-        return done;
+        systemError_ = writeFully(fd_, data, std::size_t(size));
+        return systemError_ == 0 ? size : -1;
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "saveerror.h"
 #include "savesignals.h"
+#include "writefully.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -51,20 +52,11 @@ private:
     int fd_;
 };
 
-// Returns 0 or the errno of the failed write.
+// Returns 0 or the errno of the failed write. Every descriptor written here
+// was just opened, so it stands at the start.
 int writeAll(int fd, const QByteArray &bytes)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += n;
-    }
-    return 0;
+    return writeFully(fd, bytes.constData(), std::size_t(bytes.size()));
 }
 
 QByteArray folderOf(const QByteArray &path)
@@ -212,19 +204,8 @@ private:
 // A device or FIFO: written as it is, never replaced or truncated.
 void writeThrough(Fd &file, const QByteArray &bytes)
 {
-    // Opened without blocking so that a FIFO with no reader is refused
-    // rather than waited on; the write itself may wait for the reader.
-    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(file.get(), bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw SaveError::writeFailed(errno);
-        }
-        done += n;
-    }
+    if (const int error = writeAll(file.get(), bytes))
+        throw SaveError::writeFailed(error);
     if (const int error = file.close())
         throw SaveError::writeFailed(error);
 }
@@ -336,11 +317,13 @@ void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFor
     if (existing.valid()) {
         if (::fstat(existing.get(), &old) != 0)
             throw SaveError::cannotCreate(shown, errno);
+        // Not blocking was for the open alone; a write may wait for a
+        // FIFO's reader.
+        ::fcntl(existing.get(), F_SETFL, ::fcntl(existing.get(), F_GETFL) & ~O_NONBLOCK);
         if (!S_ISREG(old.st_mode)) {
             writeThrough(existing, bytes);
             return;
         }
-        ::fcntl(existing.get(), F_SETFL, ::fcntl(existing.get(), F_GETFL) & ~O_NONBLOCK);
     }
 
     // A file that may be replaced or created: by the name it really has.
