@@ -86,6 +86,11 @@ QByteArray reasonText(int systemError)
     return systemError != 0 ? QByteArray(": ") + std::strerror(systemError) : QByteArray();
 }
 
+QByteArray cannotWriteStandardOutput(int systemError)
+{
+    return "dedarezava: Cannot write to standard output" + reasonText(systemError) + ".\n";
+}
+
 // The arguments are held one byte to a character so that a file name is
 // kept exactly as given, whatever bytes it holds; an option's value is
 // read as the UTF-8 that the system's names are.
@@ -200,7 +205,7 @@ int render(const BatchRender &job)
 
     if (isStandardOutput(job.path)) {
         if (const int systemError = writePictureToStandardOutput(target.picture(), job.format)) {
-            say("dedarezava: Cannot write to standard output" + reasonText(systemError) + ".\n");
+            say(cannotWriteStandardOutput(systemError));
             return kRefused;
         }
         return kDone;
@@ -362,8 +367,7 @@ std::optional<int> runCommandLine(int argc, char *argv[])
     // The help into a full disk or a closed descriptor must not pass for
     // done, as with every program whose output may be redirected.
     if (const int systemError = closeStandardOutput()) {
-        const QByteArray line =
-            "dedarezava: Cannot write to standard output" + reasonText(systemError) + ".\n";
+        const QByteArray line = cannotWriteStandardOutput(systemError);
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         return kRefused;
     }
