@@ -66,7 +66,7 @@ SaveDialog::SaveDialog(QWidget *parent) : QFileDialog(parent)
 
 void SaveDialog::showEvent(QShowEvent *event)
 {
-    // A pattern typed last time is not this session's. The model is set
+    // A pattern typed in an earlier opening no longer applies. The model is set
     // directly: choosing the filter again would also change the suffix of
     // the name offered.
     model_->setNameFilters({QString::fromLatin1(kPicturePattern)});
