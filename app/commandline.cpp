@@ -183,8 +183,10 @@ int render(const BatchRender &job)
     std::optional<RenderProgress> progress;
     if (job.showProgress) {
         progress.emplace(STDERR_FILENO);
+        // Counted as the window's bar counts: its maximum is one column short
+        // of the columns, and it stops full.
         target.setProgressListener(
-            [&progress](int position, int maximum) { progress->update(position, maximum); });
+            [&progress](int done, int total) { progress->update(done, total - 1); });
     }
     // Every message is a line of its own, never drawn over the progress.
     const auto say = [&progress](const QByteArray &line) {
@@ -204,14 +206,14 @@ int render(const BatchRender &job)
         progress->writing();
 
     if (isStandardOutput(job.path)) {
-        if (const int systemError = writePictureToStandardOutput(target.picture(), job.format)) {
+        if (const int systemError = writePictureToStandardOutput(target.picture().image(), job.format)) {
             say(cannotWriteStandardOutput(systemError));
             return kRefused;
         }
         return kDone;
     }
     try {
-        savePicture(target.picture(), job.path, job.format);
+        savePicture(target.picture().image(), job.path, job.format);
     } catch (const SaveError &error) {
         // The name as it was given, byte for byte.
         say("dedarezava: Cannot write the file '" + job.path + "' given to '--render'"

@@ -1,37 +1,50 @@
 #include "imagerendertarget.h"
 
-#include "screencolor.h"
+#include <algorithm>
 
-// Stored blue, green, red like a BMP row, so saving a large picture needs no
-// converted copy of it.
-ImageRenderTarget::ImageRenderTarget(int size) : picture_(size, size, QImage::Format_BGR888)
+namespace {
+
+// Columns written together: their pixels share the rows' cache lines and
+// pages, and what is gathered stays in the cache until it is written.
+constexpr int kGatheredColumns = 16;
+
+} // namespace
+
+ImageRenderTarget::ImageRenderTarget(int size) : picture_(size)
 {
-    if (picture_.isNull())
+    if (!picture_.isNull())
+        gathered_.reserve(std::size_t(kGatheredColumns) * std::size_t(size));
+}
+
+const KeptPicture &ImageRenderTarget::picture()
+{
+    writeGathered();
+    return picture_;
+}
+
+void ImageRenderTarget::plotColumn(int x, int top, std::span<const TColor> colors)
+{
+    const int size = picture_.size();
+    const int gathered = int(gathered_.size()) / size;
+    const bool whole = top == 0 && int(colors.size()) == size;
+    if (!whole || (gathered > 0 && x != gatheredLeft_ + gathered)) {
+        writeGathered();
+        if (!whole) {
+            picture_.plotColumn(x, top, colors);
+            return;
+        }
+    }
+    if (gathered_.empty())
+        gatheredLeft_ = x;
+    gathered_.insert(gathered_.end(), colors.begin(), colors.end());
+    if (int(gathered_.size()) / size == kGatheredColumns)
+        writeGathered();
+}
+
+void ImageRenderTarget::writeGathered()
+{
+    if (gathered_.empty())
         return;
-    picture_.fill(Qt::white);
-    bits_ = picture_.bits();
-    bytesPerLine_ = picture_.bytesPerLine();
-}
-
-void ImageRenderTarget::setKeptPixel(int x, int y, TColor color)
-{
-    const QRgb rgb = screenColor(color);
-    uchar *pixel = bits_ + y * bytesPerLine_ + 3 * qsizetype(x);
-    pixel[0] = uchar(qBlue(rgb));
-    pixel[1] = uchar(qGreen(rgb));
-    pixel[2] = uchar(qRed(rgb));
-}
-
-void ImageRenderTarget::setProgressMaximum(int maximum)
-{
-    maximum_ = maximum;
-    if (listener_)
-        listener_(position_, maximum_);
-}
-
-void ImageRenderTarget::setProgressPosition(int position)
-{
-    position_ = position;
-    if (listener_)
-        listener_(position_, maximum_);
+    picture_.plotColumns(gatheredLeft_, gathered_);
+    gathered_.clear();
 }

@@ -1,39 +1,38 @@
 #pragma once
 
+#include "keptpicture.h"
 #include "rendertarget.h"
 
-#include <QImage>
-
 #include <functional>
+#include <vector>
 
-// A render without a window: the kept picture is a square image of its own,
-// white until drawn, and the window's other parts are not there.
+// A render without a window: the picture is a kept picture of its own,
+// white until drawn. Whole columns are gathered a few at a time and written
+// a row at a time.
 class ImageRenderTarget : public RenderTarget {
 public:
     // A null picture() when the memory for it could not be had.
     explicit ImageRenderTarget(int size);
 
-    const QImage &picture() const { return picture_; }
+    // Everything plotted so far is in it.
+    const KeptPicture &picture();
 
-    void setPaintBoxPixel(int, int, TColor) override {}
-    // Writes straight into the image's bytes.
-    void setKeptPixel(int x, int y, TColor color) override;
-    void setKeptPictureVisible(bool) override {}
-    void setDrawEnabled(bool) override {}
-    void setSaveEnabled(bool) override {}
-    void setProgressMaximum(int maximum) override;
-    void setProgressPosition(int position) override;
-    int progressPosition() const override { return position_; }
+    void plotColumn(int x, int top, std::span<const TColor> colors) override;
+    void progress(int done, int total) override
+    {
+        if (listener_)
+            listener_(done, total);
+    }
 
-    // Told the position and the maximum whenever either changes.
-    using ProgressListener = std::function<void(int position, int maximum)>;
+    // Told how many of how many columns are done.
+    using ProgressListener = std::function<void(int done, int total)>;
     void setProgressListener(ProgressListener listener) { listener_ = std::move(listener); }
 
 private:
-    QImage picture_;
-    uchar *bits_ = nullptr;
-    qsizetype bytesPerLine_ = 0;
-    int position_ = 0;
-    int maximum_ = 0;
+    void writeGathered();
+
+    KeptPicture picture_;
     ProgressListener listener_;
+    std::vector<TColor> gathered_;  // whole columns from gatheredLeft_ on
+    int gatheredLeft_ = 0;
 };

@@ -5,12 +5,10 @@
 
 KeptImage::KeptImage(QWidget *parent) : QWidget(parent) {}
 
-QImage &KeptImage::pictureForWriting()
+KeptPicture &KeptImage::pictureForWriting()
 {
-    if (picture_.isNull()) {
-        picture_ = QImage(200, 200, QImage::Format_RGB888);
-        picture_.fill(Qt::white);
-    }
+    if (picture_.isNull())
+        picture_ = KeptPicture(kPictureSize);
     return picture_;
 }
 
@@ -20,5 +18,5 @@ void KeptImage::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     const QRect area = event->rect();
-    painter.drawImage(area, picture_, area);
+    painter.drawImage(area, picture_.image(), area);
 }

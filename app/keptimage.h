@@ -1,25 +1,28 @@
 #pragma once
 
-#include <QImage>
+#include "keptpicture.h"
+
 #include <QWidget>
 
-// Image1: shows the kept picture, a 200 x 200 24-bit image that is created
-// white the first time a render draws into it and is never cleared.
+// Image1: shows the kept picture, 200 x 200, created white the first time a
+// render draws into it and never cleared.
 class KeptImage : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kPictureSize = 200;
+
     explicit KeptImage(QWidget *parent = nullptr);
 
     // For writing pixels in place, created on first use; the writer marks
     // what it changed for repainting.
-    QImage &pictureForWriting();
+    KeptPicture &pictureForWriting();
     bool hasPicture() const { return !picture_.isNull(); }
-    const QImage &picture() const { return picture_; }
+    const QImage &picture() const { return picture_.image(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage picture_;
+    KeptPicture picture_;
 };

@@ -2,6 +2,7 @@
 
 #include "kernelvariant.h"
 #include "keptimage.h"
+#include "keptpicture.h"
 #include "keyboard.h"
 #include "paintbox.h"
 #include "screencolor.h"
@@ -17,97 +18,85 @@ PacedDisplay::PacedDisplay(const Controls &controls)
 {
 }
 
-void PacedDisplay::setPaintBoxPixel(int x, int y, TColor color)
-{
-    if (!paintBits_) [[unlikely]] {
-        QImage &image = c_.paintBox->pixelsForWriting();
-        paintBits_ = reinterpret_cast<QRgb *>(image.bits());
-        paintStride_ = image.bytesPerLine() / qsizetype(sizeof(QRgb));
-    }
-    paintBits_[y * paintStride_ + x] = screenColor(color);
-    paintChanged_.add(x, y);
-}
-
-void PacedDisplay::setKeptPixel(int x, int y, TColor color)
-{
-    if (!keptBits_) [[unlikely]] {
-        const bool created = !c_.keptImage->hasPicture();
-        QImage &image = c_.keptImage->pictureForWriting();
-        // A picture created now is new everywhere, white where not drawn.
-        if (created) {
-            keptChanged_.add(0, 0);
-            keptChanged_.add(image.width() - 1, image.height() - 1);
-        }
-        keptBits_ = image.bits();
-        keptStride_ = image.bytesPerLine();
-    }
-    // 24-bit red, green, blue in memory order.
-    const QRgb rgb = screenColor(color);
-    uchar *p = keptBits_ + y * keptStride_ + 3 * x;
-    p[0] = uchar(qRed(rgb));
-    p[1] = uchar(qGreen(rgb));
-    p[2] = uchar(qBlue(rgb));
-    keptChanged_.add(x, y);
-}
-
-void PacedDisplay::setKeptPictureVisible(bool visible)
+void PacedDisplay::beginRender(bool keep)
 {
     forgetPixelAddresses();
-    c_.keptImage->setVisible(visible);
-}
-
-void PacedDisplay::setDrawEnabled(bool enabled)
-{
-    forgetPixelAddresses();
-    if (enabled) {
-        // The end of a render, or of one stopped by an error: everything
-        // drawn so far goes to the screen together with the enabled button.
-        rendering_ = false;
-        c_.drawButton->setEnabled(true);
-        present(c_.drawButton);
-        return;
-    }
+    keep_ = keep;
+    c_.keptImage->setVisible(keep);
     c_.keyboard->disableWithoutMovingFocus(c_.drawButton);
     c_.drawButton->repaint();
     // The bar would repaint itself, and with it the whole window, at every
     // step; it is shown with the picture instead.
     c_.progressBar->setUpdatesEnabled(false);
+    setBarPosition(0);
     rendering_ = true;
     clearUpperVectorState();
     lastFrame_ = clock_();
 }
 
-void PacedDisplay::setSaveEnabled(bool enabled)
+void PacedDisplay::endRender()
 {
     forgetPixelAddresses();
-    c_.saveButton->setEnabled(enabled);
+    rendering_ = false;
+    c_.drawButton->setEnabled(true);
+    present(c_.drawButton);
 }
 
-void PacedDisplay::setProgressMaximum(int maximum)
+void PacedDisplay::plotColumn(int x, int top, std::span<const TColor> colors)
+{
+    if (colors.empty())
+        return;
+    const int bottom = top + int(colors.size()) - 1;
+    if (!paintBits_) [[unlikely]] {
+        QImage &image = c_.paintBox->pixelsForWriting();
+        paintBits_ = reinterpret_cast<QRgb *>(image.bits());
+        paintStride_ = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    }
+    QRgb *pixel = paintBits_ + top * paintStride_ + x;
+    for (const TColor color : colors) {
+        *pixel = screenColor(color);
+        pixel += paintStride_;
+    }
+    paintChanged_.add(x, top);
+    paintChanged_.add(x, bottom);
+
+    if (!keep_)
+        return;
+    if (!kept_) [[unlikely]] {
+        const bool created = !c_.keptImage->hasPicture();
+        kept_ = &c_.keptImage->pictureForWriting();
+        // A picture created now is new everywhere, white where not drawn.
+        if (created) {
+            keptChanged_.add(0, 0);
+            keptChanged_.add(kept_->size() - 1, kept_->size() - 1);
+        }
+    }
+    kept_->plotColumn(x, top, colors);
+    keptChanged_.add(x, top);
+    keptChanged_.add(x, bottom);
+}
+
+void PacedDisplay::progress(int done, int total)
 {
     forgetPixelAddresses();
-    c_.progressBar->setMaximum(maximum);
-    progressChanged_ = true;
+    // The bar counts as it always has: one step a column from 0 to a
+    // maximum one short of the columns, so that the last column finds it
+    // full already.
+    c_.progressBar->setMaximum(total - 1);
+    setBarPosition(done);
 }
 
-void PacedDisplay::setProgressPosition(int position)
-{
-    forgetPixelAddresses();
-    // A position past the end shows a full bar, as the last column asks.
-    QProgressBar *bar = c_.progressBar;
-    bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
-    progressChanged_ = true;
-}
-
-int PacedDisplay::progressPosition() const
-{
-    return c_.progressBar->value();
-}
-
-void PacedDisplay::flush()
+void PacedDisplay::show()
 {
     if (!rendering_ || clock_() - lastFrame_ >= kFrame)
         present(nullptr);
+}
+
+void PacedDisplay::setBarPosition(int position)
+{
+    QProgressBar *bar = c_.progressBar;
+    bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+    progressChanged_ = true;
 }
 
 // Marks what changed and paints it in one synchronous pass, through

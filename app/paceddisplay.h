@@ -11,6 +11,7 @@
 #include <utility>
 
 class KeptImage;
+class KeptPicture;
 class Keyboard;
 class PaintBox;
 class QProgressBar;
@@ -40,15 +41,16 @@ public:
 
     void setClock(Clock clock) { clock_ = std::move(clock); }
 
-    void setPaintBoxPixel(int x, int y, TColor color) override;
-    void setKeptPixel(int x, int y, TColor color) override;
-    void setKeptPictureVisible(bool visible) override;
-    void setDrawEnabled(bool enabled) override;
-    void setSaveEnabled(bool enabled) override;
-    void setProgressMaximum(int maximum) override;
-    void setProgressPosition(int position) override;
-    int progressPosition() const override;
-    void flush() override;
+    // Before a render: the kept picture shown or hidden as it is drawn into
+    // or not, Draw disabled, the bar back at the start.
+    void beginRender(bool keep);
+    // After it, also one stopped by an error: everything drawn goes to the
+    // screen together with Draw enabled again.
+    void endRender();
+
+    void plotColumn(int x, int top, std::span<const TColor> colors) override;
+    void progress(int done, int total) override;
+    void show() override;
 
 private:
     // Bounds of the pixels written since the last frame.
@@ -67,18 +69,19 @@ private:
 
     // Anything that may run other code (a signal, a paint) can copy an
     // image, so its pixel address is looked up again after it.
-    void forgetPixelAddresses() { paintBits_ = nullptr; keptBits_ = nullptr; }
+    void forgetPixelAddresses() { paintBits_ = nullptr; kept_ = nullptr; }
     void present(QWidget *syncThrough);
+    void setBarPosition(int position);
 
     Controls c_;
     Clock clock_;
     bool rendering_ = false;
+    bool keep_ = false;
     std::chrono::nanoseconds lastFrame_{};
 
     QRgb *paintBits_ = nullptr;
     qsizetype paintStride_ = 0;  // in pixels
-    uchar *keptBits_ = nullptr;
-    qsizetype keptStride_ = 0;  // in bytes
+    KeptPicture *kept_ = nullptr;
     Changed paintChanged_;
     Changed keptChanged_;
     bool progressChanged_ = false;

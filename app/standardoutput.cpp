@@ -1,8 +1,8 @@
 #include "standardoutput.h"
 
+#include "encodedpicture.h"
 #include "writefully.h"
 
-#include <QIODevice>
 #include <QImage>
 
 #include <cerrno>
@@ -11,33 +11,6 @@
 #include <stdio_ext.h>
 #include <unistd.h>
 
-namespace {
-
-// The descriptor as it is: a pipe, a file, a device. Unbuffered; keeps the
-// errno of the first failed write.
-class DescriptorDevice : public QIODevice {
-public:
-    explicit DescriptorDevice(int fd) : fd_(fd) {}
-
-    bool isSequential() const override { return true; }
-    int systemError() const { return systemError_; }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        systemError_ = writeFully(fd_, data, std::size_t(size));
-        return systemError_ == 0 ? size : -1;
-    }
-
-private:
-    int fd_;
-    int systemError_ = 0;
-};
-
-} // namespace
-
 bool standardOutputIsTerminal()
 {
     return ::isatty(STDOUT_FILENO) == 1;
@@ -45,11 +18,10 @@ bool standardOutputIsTerminal()
 
 int writePictureToStandardOutput(const QImage &picture, PictureFormat format)
 {
-    DescriptorDevice device(STDOUT_FILENO);
-    device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (writePicture(picture, device, format))
-        return 0;
-    return device.systemError() != 0 ? device.systemError() : EIO;
+    const std::optional<EncodedPicture> file = EncodedPicture::encode(picture, format);
+    if (!file)
+        return EIO;
+    return writeFully(STDOUT_FILENO, file->pieces());
 }
 
 int closeStandardOutput()

@@ -199,7 +199,17 @@ void TForm1::Button1Click()
 {
     const RenderSwitches switches{selectedMode(), CheckBox1->isChecked(), CheckBox2->isChecked()};
     describePicture(*PaintBox1, *Image1, params_, switches);
-    runRender(params_, switches, *display_);
+    display_->beginRender(switches.keep);
+    try {
+        runRender(params_, switches, *display_);
+    } catch (...) {
+        // What was drawn stays; Draw must come back or the program is stuck.
+        display_->endRender();
+        throw;
+    }
+    if (switches.keep)
+        Button10->setEnabled(true);
+    display_->endRender();
 }
 
 void TForm1::Button2Click()

@@ -2,21 +2,19 @@
 
 #include "rendertarget.h"
 
+#include <algorithm>
 #include <vector>
 
 // Stores pixels and nothing else, so a render into it costs the engine alone.
 class PixelSink : public RenderTarget {
 public:
-    void setPaintBoxPixel(int x, int y, TColor c) override { paint[y * 200 + x] = c; }
-    void setKeptPixel(int x, int y, TColor c) override { kept[y * 200 + x] = c; }
-    void setKeptPictureVisible(bool) override {}
-    void setDrawEnabled(bool) override {}
-    void setSaveEnabled(bool) override {}
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int p) override { position = p; }
-    int progressPosition() const override { return position; }
+    void plotColumn(int x, int top, std::span<const TColor> colors) override
+    {
+        for (const TColor c : colors)
+            paint[std::size_t(top++) * 200 + std::size_t(x)] = c;
+    }
+    void progress(int done, int) override { position = done; }
 
     std::vector<TColor> paint = std::vector<TColor>(200 * 200);
-    std::vector<TColor> kept = std::vector<TColor>(200 * 200);
     int position = 0;
 };

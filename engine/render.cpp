@@ -3,65 +3,97 @@
 #include "columnframe.h"
 #include "columnworkers.h"
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace {
 
-class Plotter {
+// Turns sample columns into pixel columns the way the picture is drawn: a
+// sample is a pixel (detailed) or a 2 x 2 block (coarse) and, with y = 0,
+// also its mirror image, in sample order, so that where two samples set one
+// pixel the later holds it. With s the block's side, sample r of a column
+// (from its bottom) covers the rows from s (2N - r) and its mirror image
+// those from s r: the first sample falls just below the picture, and so does
+// the mirror of the last where every row is computed. The pixels set form at
+// most two runs in each pixel column, handed over as one where they meet.
+class ColumnPlotter {
 public:
-    Plotter(RenderTarget &target, int size, bool coarse, bool mirror, bool keep)
-        : target_(target), size_(size), centre_(size / 2), coarse_(coarse), mirror_(mirror),
-          keep_(keep)
+    ColumnPlotter(int size, int gridHalfSize, bool coarse, bool mirror, std::int32_t colorNumber)
+        : size_(size), n_(gridHalfSize), scale_(coarse ? 2 : 1), mirror_(mirror),
+          colorNumber_(colorNumber),
+          // Room for the block below the picture, so no row needs a check.
+          colors_(std::size_t(size + scale_))
     {
     }
 
-    // Kept picture first, then the paint box; on each, the sample's block and
-    // then, with y = 0, its mirror image.
-    void plot(int i, int j, TColor color)
+    // The first `samples` samples of sample column i (from -N), bottom row
+    // first.
+    void plot(RenderTarget &target, int i, const std::int32_t *counts, int samples)
     {
-        if (keep_)
-            plotOn(&RenderTarget::setKeptPixel, i, j, color);
-        plotOn(&RenderTarget::setPaintBoxPixel, i, j, color);
-    }
+        if (scale_ == 1)
+            set<1>(counts, samples);
+        else
+            set<2>(counts, samples);
 
-private:
-    using SetPixel = void (RenderTarget::*)(int, int, TColor);
+        Run own, mirrored;
+        if (samples >= 2)
+            own = {scale_ * (2 * n_ - (samples - 1)), size_ - 1};
+        if (mirror_ && samples >= 1)
+            mirrored = {0, std::min(scale_ * samples, size_) - 1};
+        const bool meet = !own.empty() && !mirrored.empty() && mirrored.last + 1 >= own.first;
 
-    void plotOn(SetPixel set, int i, int j, TColor color)
-    {
-        if (coarse_) {
-            const int c0 = centre_ + 2 * i;
-            const int r0 = centre_ - 2 * j;
-            block(set, c0, r0, color);
-            if (mirror_)
-                block(set, c0, size_ - r0, color);
-        } else {
-            pixel(set, centre_ + i, centre_ - j, color);
-            if (mirror_)
-                pixel(set, centre_ + i, centre_ + j, color);
+        const int left = size_ / 2 + scale_ * i;
+        for (int x = left; x < left + scale_ && x < size_; ++x) {
+            if (meet) {
+                hand(target, x, {mirrored.first, own.last});
+                continue;
+            }
+            hand(target, x, mirrored);
+            hand(target, x, own);
         }
     }
 
-    void block(SetPixel set, int c0, int r0, TColor color)
+private:
+    struct Run {
+        int first = 0;
+        int last = -1;
+        bool empty() const { return last < first; }
+    };
+
+    template<int scale>
+    void set(const std::int32_t *counts, int samples)
     {
-        pixel(set, c0, r0, color);
-        pixel(set, c0 + 1, r0, color);
-        pixel(set, c0, r0 + 1, color);
-        pixel(set, c0 + 1, r0 + 1, color);
+        TColor *rows = colors_.data();
+        for (int r = 0; r < samples; ++r) {
+            const TColor color = sampleColor(counts[r], colorNumber_);
+            TColor *own = rows + scale * (2 * n_ - r);
+            own[0] = color;
+            if constexpr (scale == 2)
+                own[1] = color;
+            if (mirror_) {
+                TColor *mirrored = rows + scale * r;
+                mirrored[0] = color;
+                if constexpr (scale == 2)
+                    mirrored[1] = color;
+            }
+        }
     }
 
-    void pixel(SetPixel set, int x, int y, TColor color)
+    void hand(RenderTarget &target, int x, const Run &run)
     {
-        if (x >= 0 && x < size_ && y >= 0 && y < size_)
-            (target_.*set)(x, y, color);
+        if (!run.empty())
+            target.plotColumn(x, run.first, std::span<const TColor>(colors_).subspan(
+                                                 std::size_t(run.first),
+                                                 std::size_t(run.last - run.first + 1)));
     }
 
-    RenderTarget &target_;
     int size_;
-    int centre_;
-    bool coarse_;
+    int n_;
+    int scale_;
     bool mirror_;
-    bool keep_;
+    std::int32_t colorNumber_;
+    std::vector<TColor> colors_;  // by pixel row
 };
 
 // Starting and joining a thread costs tens of microseconds, and far more on
@@ -89,28 +121,27 @@ RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
     // The target may have just painted, which can leave the vector state dirty.
     clearUpperVectorState();
     const ColumnFrame frame(p, s.mode, n, lastRow, options.kernel, options.cycleDetection);
-    Plotter plotter(target, s.pictureSize, !s.detailed, mirror, s.keep);
+    ColumnPlotter plotter(s.pictureSize, n, !s.detailed, mirror, p.ColorNumber);
     RenderSummary summary;
     ComputedColumn column;
     ColumnWorkers workers(frame, options.threads > 0 ? options.threads
                                                      : automaticThreads(s.mode, frame, p));
 
-    target.setProgressMaximum(2 * n);
-    for (int i = -n; i <= n; ++i) {
+    const int columns = 2 * n + 1;
+    target.progress(0, columns);
+    for (int c = 0; c < columns; ++c) {
         workers.takeNext(column);
         if (column.failedBeforeProgress)
             std::rethrow_exception(column.error);
-        target.setProgressPosition(target.progressPosition() + 1);
+        target.progress(c + 1, columns);
 
-        for (int r = 0; r < column.samples; ++r) {
-            const std::int32_t k = column.counts[r];
-            ++summary.samples;
-            summary.escapeCountSum += k;
-            plotter.plot(i, r - n, sampleColor(k, p.ColorNumber));
-        }
+        for (int r = 0; r < column.samples; ++r)
+            summary.escapeCountSum += column.counts[r];
+        summary.samples += column.samples;
+        plotter.plot(target, c - n, column.counts.data(), column.samples);
         if (column.error)
             std::rethrow_exception(column.error);
-        target.flush();
+        target.show();
     }
     return summary;
 }
@@ -126,22 +157,11 @@ int RenderOptions::coreCount()
 RenderSummary runRender(const ViewParameters &params, const RenderSwitches &switches,
                         RenderTarget &target, const RenderOptions &options)
 {
-    target.setKeptPictureVisible(switches.keep);
-    target.setDrawEnabled(false);
-    target.setProgressPosition(0);
-
-    RenderSummary summary;
     try {
-        summary = renderColumns(params, switches, target, options);
+        return renderColumns(params, switches, target, options);
     } catch (...) {
-        // What was drawn stays; Draw must come back or the program is stuck.
-        target.flush();
-        target.setDrawEnabled(true);
+        // What was drawn up to the failing sample stays.
+        target.show();
         throw;
     }
-
-    if (switches.keep)
-        target.setSaveEnabled(true);
-    target.setDrawEnabled(true);
-    return summary;
 }

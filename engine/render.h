@@ -10,7 +10,7 @@
 struct RenderSwitches {
     RenderMode mode = RenderMode::Mandelbrot;
     bool detailed = false;  // 201 x 201 single pixels instead of 101 x 101 blocks
-    bool keep = false;      // also draw into the kept picture
+    bool keep = false;      // the window also draws into its kept picture
     // Side of the square picture in pixels; the grid scales with it, so 200
     // is the window's picture and a larger even size (a multiple of 4 for a
     // coarse render) shows the same view in more samples.
@@ -39,6 +39,6 @@ struct RenderOptions {
 
 // One whole render of the picture onto the target, column by column. A
 // floating-point error stops it at the failing sample, which is not plotted;
-// Draw is enabled again before the error propagates.
+// what was plotted before it is shown, then the error propagates.
 RenderSummary runRender(const ViewParameters &params, const RenderSwitches &switches,
                         RenderTarget &target, const RenderOptions &options = {});

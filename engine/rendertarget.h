@@ -2,25 +2,22 @@
 
 #include "tcolor.h"
 
-// What a render needs of the window. Pixel coordinates are always inside the
-// square picture (200 x 200 in the window): the render drops the parts of
-// edge blocks that fall off.
+#include <span>
+
+// What a render hands out: the picture's pixels a column at a time, how far
+// it has come, and when to show what it has. It knows nothing of the window
+// that may be showing them.
 class RenderTarget {
 public:
     virtual ~RenderTarget() = default;
 
-    virtual void setPaintBoxPixel(int x, int y, TColor color) = 0;
-    // The kept picture, created white on first use.
-    virtual void setKeptPixel(int x, int y, TColor color) = 0;
-    virtual void setKeptPictureVisible(bool visible) = 0;
-
-    virtual void setDrawEnabled(bool enabled) = 0;
-    virtual void setSaveEnabled(bool enabled) = 0;
-
-    virtual void setProgressMaximum(int maximum) = 0;
-    virtual void setProgressPosition(int position) = 0;
-    virtual int progressPosition() const = 0;
-
-    // A column is complete (or the render stopped): show what was drawn.
-    virtual void flush() {}
+    // Pixels (x, top) ... (x, top + colors.size() - 1), all inside the square
+    // picture; the render drops the parts of edge blocks that fall off. Each
+    // pixel of a column is handed over once, with its final colour.
+    virtual void plotColumn(int x, int top, std::span<const TColor> colors) = 0;
+    // done of total sample columns are computed; their pixels follow. Told
+    // (0, total) before the first.
+    virtual void progress(int done, int total) = 0;
+    // A sample column is plotted, or the render stopped: show what there is.
+    virtual void show() {}
 };

@@ -1,20 +1,20 @@
 #include "pictureformat.h"
 
-#include "bmpwriter.h"
+#include "encodedpicture.h"
 
-#include <QColorSpace>
-#include <QImage>
-#include <QImageWriter>
+#include <QIODevice>
 
 bool writePicture(const QImage &picture, QIODevice &device, PictureFormat format)
 {
-    if (format == PictureFormat::Bmp)
-        return writeBmp(picture, device);
-    if (picture.isNull())
+    const std::optional<EncodedPicture> file = EncodedPicture::encode(picture, format);
+    if (!file)
         return false;
-    QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    // A colour space would become an sRGB or iCCP chunk.
-    rgb.setColorSpace(QColorSpace());
-    QImageWriter writer(&device, "png");
-    return writer.write(rgb);
+    for (const iovec &piece : file->pieces()) {
+        // A short count from a file means the disk refused the rest; we do
+        // not retry, the caller throws the whole file away.
+        const auto size = qint64(piece.iov_len);
+        if (device.write(static_cast<const char *>(piece.iov_base), size) != size)
+            return false;
+    }
+    return true;
 }

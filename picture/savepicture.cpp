@@ -1,10 +1,10 @@
 #include "savepicture.h"
 
+#include "encodedpicture.h"
 #include "saveerror.h"
 #include "savesignals.h"
 #include "writefully.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include <fcntl.h>
@@ -54,9 +55,9 @@ private:
 
 // Returns 0 or the errno of the failed write. Every descriptor written here
 // was just opened, so it stands at the start.
-int writeAll(int fd, const QByteArray &bytes)
+int writeAll(int fd, const EncodedPicture &bytes)
 {
-    return writeFully(fd, bytes.constData(), std::size_t(bytes.size()));
+    return writeFully(fd, bytes.pieces());
 }
 
 QByteArray folderOf(const QByteArray &path)
@@ -202,7 +203,7 @@ private:
 };
 
 // A device or FIFO: written as it is, never replaced or truncated.
-void writeThrough(Fd &file, const QByteArray &bytes)
+void writeThrough(Fd &file, const EncodedPicture &bytes)
 {
     if (const int error = writeAll(file.get(), bytes))
         throw SaveError::writeFailed(error);
@@ -214,7 +215,7 @@ void writeThrough(Fd &file, const QByteArray &bytes)
 // can be checked is checked before its first byte is overwritten, so such a
 // failure leaves it as it was; only an I/O error during the write itself
 // may leave a mix of old and new bytes.
-void writeInPlace(Fd &file, const QByteArray &bytes)
+void writeInPlace(Fd &file, const EncodedPicture &bytes)
 {
     const off_t size = off_t(bytes.size());
     rlimit limit {};
@@ -242,7 +243,7 @@ void writeInPlace(Fd &file, const QByteArray &bytes)
 // writes in place): a second link, an owner or group the user may not give,
 // a folder that refuses the temporary file or the rename (read-only, or
 // another user's file in a sticky folder), no room for a second copy.
-bool replace(int folder, const QByteArray &name, const struct stat &old, const QByteArray &bytes)
+bool replace(int folder, const QByteArray &name, const struct stat &old, const EncodedPicture &bytes)
 {
     if (old.st_nlink > 1)
         return false;
@@ -267,7 +268,7 @@ bool replace(int folder, const QByteArray &name, const struct stat &old, const Q
     return temporary.commit(name) == 0;
 }
 
-void createNew(int folder, const QByteArray &name, const QByteArray &bytes, const QString &shown)
+void createNew(int folder, const QByteArray &name, const EncodedPicture &bytes, const QString &shown)
 {
     TemporaryFile temporary;
     if (const int error = temporary.create(folder))
@@ -294,14 +295,13 @@ void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFor
 {
     const QString shown = QFile::decodeName(nativePath);
 
-    // The whole file is made in memory first: nothing on disk is touched
-    // until it is known what is to be written and how long it is.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // A buffer only fails to take bytes when memory runs out.
-    if (!writePicture(picture, buffer, format))
+    // The whole file is known before anything on disk is touched: what is
+    // to be written and how long it is.
+    const std::optional<EncodedPicture> encoded = EncodedPicture::encode(picture, format);
+    // Encoding into memory only fails when memory runs out.
+    if (!encoded)
         throw SaveError::writeFailed(ENOMEM);
+    const EncodedPicture &bytes = *encoded;
 
     const SaveSignals duringSave;
 

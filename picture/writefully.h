@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <span>
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 // Writes all of data to the descriptor from where it stands, again after a
@@ -21,3 +23,7 @@ inline int writeFully(int fd, const char *data, std::size_t size)
     }
     return 0;
 }
+
+// The same for pieces written one after the other, as few calls as the
+// system allows.
+int writeFully(int fd, std::span<const iovec> pieces);

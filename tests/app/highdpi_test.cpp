@@ -89,7 +89,7 @@ void HighDpiTest::pictureStaysSharp()
 
     const QImage painted = form.PaintBox1->pixels();
     const QImage kept = form.Image1->picture();
-    QCOMPARE(painted.convertToFormat(QImage::Format_RGB888), kept);  // the same render
+    QCOMPARE(painted.convertToFormat(kept.format()), kept);  // the same render
     const int side = int(std::ceil(200 * scale));
 
     // What each surface paints, and what the window shows on the screen.

@@ -215,7 +215,7 @@ void PacedDisplayTest::errorShowsEverythingDrawnBeforeIt()
     int mismatches = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
-            const TColor c = reference.paintBox[y][x];
+            const TColor c = reference.picture[y][x];
             // Where the render did not reach, the fresh kept picture's white.
             const QRgb want = c == FakeTarget::kUnset ? qRgb(255, 255, 255) : screenColor(c);
             mismatches += (screen.pixel(x, y) | 0xFF000000u) != (want | 0xFF000000u);

@@ -677,13 +677,13 @@ void TForm1Test::renderShowsTheEngineColours()
         int mismatches = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x) {
-                const QRgb want = screenColor(reference.paintBox[y][x]) | 0xFF000000u;
+                const QRgb want = screenColor(reference.picture[y][x]) | 0xFF000000u;
                 mismatches += form.PaintBox1->pixels().pixel(x, y) != want;
                 mismatches += (form.Image1->picture().pixel(x, y) | 0xFF000000u) != want;
             }
         QCOMPARE(mismatches, 0);
         QCOMPARE(shownPixel(form, 100, 100),
-                 screenColor(reference.paintBox[100][100]) | 0xFF000000u);
+                 screenColor(reference.picture[100][100]) | 0xFF000000u);
         QCOMPARE(form.ProgressBar1->maximum(), c.detailed ? 200 : 100);
         QCOMPARE(form.ProgressBar1->value(), form.ProgressBar1->maximum());
         QVERIFY(form.Button1->isEnabled());
@@ -880,7 +880,7 @@ void TForm1Test::saveWritesAndRemembersTheName()
                                    dir.filePath("one.bmp"), dir.filePath("two")}));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"one.bmp", "two"}));
     QImage written(dir.filePath(QStringLiteral("one.bmp")));
-    QCOMPARE(written.convertToFormat(QImage::Format_RGB888), kept);
+    QCOMPARE(written.convertToFormat(kept.format()), kept);
     QCOMPARE(QFileInfo(dir.filePath("two")).size(), 120054);
     QVERIFY(form.Button10->isEnabled());
     QCOMPARE(form.Image1->picture(), kept);

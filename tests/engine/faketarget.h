@@ -3,56 +3,51 @@
 #include "rendertarget.h"
 
 #include <array>
-#include <string>
+#include <utility>
 #include <vector>
 
-// Records every call a render makes, in order, and keeps both surfaces.
+// Records every call a render makes, in order, and keeps the picture.
 class FakeTarget : public RenderTarget {
 public:
-    enum class Call { PaintPixel, KeptPixel, KeptVisible, DrawEnabled, SaveEnabled,
-                      ProgressMaximum, ProgressPosition, Flush };
+    enum class Call { Column, Progress, Show };
     struct Event {
+        Event(Call call, int x = 0, int y = 0, std::vector<TColor> colors = {})
+            : call(call), x(x), y(y), colors(std::move(colors))
+        {
+        }
         Call call;
-        int x = 0;  // or the value of a non-pixel call
-        int y = 0;
-        TColor color = 0;
+        int x = 0;  // Column: the pixel column; Progress: done
+        int y = 0;  // Column: the top row; Progress: total
+        std::vector<TColor> colors;  // Column only
         bool operator==(const Event &) const = default;
     };
     static constexpr int kUnset = -1;  // never a colour the engine sets in these tests
     using Surface = std::vector<std::array<TColor, 200>>;  // [y][x]
 
-    FakeTarget() { paintBox = blank(); kept = blank(); }
+    FakeTarget()
+    {
+        std::array<TColor, 200> row;
+        row.fill(kUnset);
+        picture = Surface(200, row);
+    }
 
-    void setPaintBoxPixel(int x, int y, TColor c) override
+    void plotColumn(int x, int top, std::span<const TColor> colors) override
     {
-        events.push_back({Call::PaintPixel, x, y, c});
-        paintBox.at(y).at(x) = c;
+        events.push_back({Call::Column, x, top, {colors.begin(), colors.end()}});
+        for (const TColor c : colors) {
+            TColor &pixel = picture.at(std::size_t(top++)).at(std::size_t(x));
+            ++pixelsHanded;
+            overwrites += pixel != kUnset;
+            pixel = c;
+        }
     }
-    void setKeptPixel(int x, int y, TColor c) override
+    void progress(int done, int total) override
     {
-        events.push_back({Call::KeptPixel, x, y, c});
-        kept.at(y).at(x) = c;
+        events.push_back({Call::Progress, done, total});
+        position = done;
     }
-    void setKeptPictureVisible(bool v) override { events.push_back({Call::KeptVisible, v}); }
-    void setDrawEnabled(bool e) override { events.push_back({Call::DrawEnabled, e}); }
-    void setSaveEnabled(bool e) override { events.push_back({Call::SaveEnabled, e}); }
-    void setProgressMaximum(int m) override { events.push_back({Call::ProgressMaximum, m}); }
-    void setProgressPosition(int p) override
-    {
-        events.push_back({Call::ProgressPosition, p});
-        position = p;
-    }
-    int progressPosition() const override { return position; }
-    void flush() override { events.push_back({Call::Flush}); }
+    void show() override { events.push_back({Call::Show}); }
 
-    std::vector<Event> callsExceptPixels() const
-    {
-        std::vector<Event> out;
-        for (const Event &e : events)
-            if (e.call != Call::PaintPixel && e.call != Call::KeptPixel)
-                out.push_back(e);
-        return out;
-    }
     int count(Call call) const
     {
         int n = 0;
@@ -62,15 +57,8 @@ public:
     }
 
     std::vector<Event> events;
-    Surface paintBox;
-    Surface kept;
-    int position = 0;
-
-private:
-    static Surface blank()
-    {
-        std::array<TColor, 200> row;
-        row.fill(kUnset);
-        return Surface(200, row);
-    }
+    Surface picture;
+    int position = -1;  // the last done, -1 before any
+    int pixelsHanded = 0;
+    int overwrites = 0;  // pixels handed more than once
 };

@@ -451,7 +451,7 @@ TEST(RenderOptionsChangeNothing, SameCallsForEveryVariantAndThreadCount)
         EXPECT_EQ(!reference.error.empty(), v.fails) << v.name;
         int position = -1;
         for (const FakeTarget::Event &e : reference.events)
-            if (e.call == FakeTarget::Call::ProgressPosition)
+            if (e.call == FakeTarget::Call::Progress)
                 position = e.x;
         EXPECT_EQ(position, v.columnsStepped) << v.name;
 
@@ -478,31 +478,31 @@ TEST(RenderOptionsChangeNothing, SameCallsForEveryVariantAndThreadCount)
     }
 }
 
-// A target that notes which thread calls it, and can fail at a given flush.
+// A target that notes which thread calls it, and can fail at a given show.
 class ThreadCheckingTarget : public FakeTarget {
 public:
-    void setPaintBoxPixel(int x, int y, TColor c) override
+    void plotColumn(int x, int top, std::span<const TColor> colors) override
     {
         note();
-        FakeTarget::setPaintBoxPixel(x, y, c);
+        FakeTarget::plotColumn(x, top, colors);
     }
-    void setProgressPosition(int p) override
+    void progress(int done, int total) override
     {
         note();
-        FakeTarget::setProgressPosition(p);
+        FakeTarget::progress(done, total);
     }
-    void flush() override
+    void show() override
     {
         note();
-        FakeTarget::flush();
-        if (++flushes == failAtFlush)
+        FakeTarget::show();
+        if (++shows == failAtShow)
             throw std::runtime_error("target failed");
     }
 
     std::thread::id caller = std::this_thread::get_id();
     int otherThreadCalls = 0;
-    int flushes = 0;
-    int failAtFlush = -1;
+    int shows = 0;
+    int failAtShow = -1;
 
 private:
     void note() { otherThreadCalls += std::this_thread::get_id() != caller; }
@@ -515,7 +515,7 @@ TEST(RenderWorkers, TargetIsOnlyCalledFromTheRenderingThread)
         runRender(ViewParameters{}, RenderSwitches{mode, true, false}, target,
                   RenderOptions{bestKernelVariant(), 3});
         EXPECT_EQ(target.otherThreadCalls, 0);
-        EXPECT_EQ(target.flushes, 201);
+        EXPECT_EQ(target.shows, 201);
     }
 }
 
@@ -525,7 +525,7 @@ TEST(RenderWorkers, FailingTargetEndsTheRender)
 {
     for (int threads : {1, 2, 3}) {
         ThreadCheckingTarget target;
-        target.failAtFlush = 3;
+        target.failAtShow = 3;
         ViewParameters p;
         p.IterationLimit = 1000;
         try {
@@ -535,10 +535,9 @@ TEST(RenderWorkers, FailingTargetEndsTheRender)
         } catch (const std::runtime_error &e) {
             EXPECT_STREQ(e.what(), "target failed");
         }
-        // Three columns of 201 samples, each a pixel and its mirror, except
-        // that the bottom sample's pixel and the top one's mirror fall on
-        // row 200, off the picture: 3 x 400.
-        EXPECT_EQ(target.count(FakeTarget::Call::PaintPixel), 3 * 400) << threads;
+        // Three columns of the picture's 200 rows, and no pixel of the
+        // fourth.
+        EXPECT_EQ(target.pixelsHanded, 3 * 200) << threads;
         EXPECT_EQ(target.position, 3) << threads;
     }
 }

@@ -19,30 +19,9 @@ RenderSummary render(FakeTarget &target, const ViewParameters &p, RenderMode mod
     return runRender(p, RenderSwitches{mode, detailed, keep}, target);
 }
 
-TEST(RenderFrame, PrologueAndEpilogueOrder)
-{
-    for (const bool keep : {false, true}) {
-        FakeTarget target;
-        render(target, ViewParameters{}, RenderMode::Mandelbrot, false, keep);
-        const std::vector<Event> calls = target.callsExceptPixels();
-        ASSERT_GE(calls.size(), 6u);
-        const std::vector<Event> prologue(calls.begin(), calls.begin() + 5);
-        const std::vector<Event> expectedPrologue = {
-            {Call::KeptVisible, keep}, {Call::DrawEnabled, false},
-            {Call::ProgressPosition, 0}, {Call::ProgressMaximum, 100},
-            {Call::ProgressPosition, 1}};
-        EXPECT_EQ(prologue, expectedPrologue) << "keep " << keep;
-
-        std::vector<Event> expectedEpilogue = {{Call::Flush}, {Call::DrawEnabled, true}};
-        if (keep)
-            expectedEpilogue.insert(expectedEpilogue.begin() + 1, {Call::SaveEnabled, true});
-        const std::vector<Event> epilogue(calls.end() - expectedEpilogue.size(), calls.end());
-        EXPECT_EQ(epilogue, expectedEpilogue) << "keep " << keep;
-        EXPECT_EQ(target.count(Call::SaveEnabled), keep ? 1 : 0);
-    }
-}
-
-TEST(RenderFrame, ProgressStepsOncePerColumnForEveryVariant)
+// Progress (0, total) first, then for each sample column its progress step,
+// its pixels and a call to show them.
+TEST(RenderFrame, EachColumnIsProgressPixelsThenShow)
 {
     for (const RenderMode mode :
          {RenderMode::Mandelbrot, RenderMode::Julia, RenderMode::Transcendental}) {
@@ -50,65 +29,75 @@ TEST(RenderFrame, ProgressStepsOncePerColumnForEveryVariant)
             FakeTarget target;
             render(target, ViewParameters{}, mode, detailed);
             const int columns = detailed ? 201 : 101;
-            std::vector<Event> progress;
-            for (const Event &e : target.callsExceptPixels())
-                if (e.call == Call::ProgressPosition || e.call == Call::ProgressMaximum)
-                    progress.push_back(e);
-            std::vector<Event> expected = {{Call::ProgressPosition, 0},
-                                           {Call::ProgressMaximum, columns - 1}};
-            for (int p = 1; p <= columns; ++p)
-                expected.push_back({Call::ProgressPosition, p});
-            EXPECT_EQ(progress, expected) << int(mode) << " detailed " << detailed;
-            EXPECT_EQ(target.count(Call::Flush), columns);
+            ASSERT_FALSE(target.events.empty());
+            EXPECT_EQ(target.events.front(), (Event{Call::Progress, 0, columns}));
+            int done = 0;
+            Call previous = Call::Show;  // as if a column had ended
+            for (size_t e = 1; e < target.events.size(); ++e) {
+                const Event &event = target.events[e];
+                if (event.call == Call::Progress) {
+                    ASSERT_EQ(previous, Call::Show) << "event " << e;
+                    EXPECT_EQ(event, (Event{Call::Progress, ++done, columns}));
+                } else if (event.call == Call::Column) {
+                    ASSERT_NE(previous, Call::Show) << "event " << e;
+                }
+                previous = event.call;
+            }
+            EXPECT_EQ(done, columns);
+            EXPECT_EQ(target.events.back().call, Call::Show);
+            EXPECT_EQ(target.count(Call::Show), columns);
         }
     }
 }
 
-TEST(RenderFrame, KeptPictureFirstThenPaintBoxEachWithItsMirror)
+// Every pixel shows the sample that the grid puts there, worked out from the
+// geometry alone: a detailed sample (i, j) is the pixel (100 + i, 100 - j),
+// a coarse one the block from (100 + 2i, 100 - 2j); with y = 0 the upper
+// half is the mirror image of the lower one, at (100 + i, 100 + j) or the
+// block from (100 + 2i, 100 + 2j).
+TEST(RenderFrame, SamplesLandOnTheirPixelsAndMirrors)
 {
-    FakeTarget target;
-    render(target, ViewParameters{}, RenderMode::Mandelbrot, false, true);
-    std::vector<Event> pixels;
-    for (const Event &e : target.events)
-        if (e.call == Call::PaintPixel || e.call == Call::KeptPixel)
-            pixels.push_back(e);
-    ASSERT_GE(pixels.size(), 24u);
-    const auto at = [&](size_t n) { return std::pair(pixels[n].x, pixels[n].y); };
-    const auto kind = [&](size_t n) { return pixels[n].call; };
-
-    // Sample (-50, -50): its block (0..1, 200..201) is off the picture, its
-    // mirror is the top-left block.
-    const std::pair<int, int> firstMirror[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    for (size_t n = 0; n < 4; ++n) {
-        EXPECT_EQ(kind(n), Call::KeptPixel) << n;
-        EXPECT_EQ(at(n), firstMirror[n]) << n;
-        EXPECT_EQ(kind(n + 4), Call::PaintPixel) << n;
-        EXPECT_EQ(at(n + 4), firstMirror[n]) << n;
+    struct Case {
+        const char *name;
+        RenderMode mode;
+        bool detailed;
+        double y;
+    } cases[] = {
+        {"mandelbrot coarse, mirrored", RenderMode::Mandelbrot, false, 0.0},
+        {"mandelbrot coarse", RenderMode::Mandelbrot, false, 0.3},
+        {"mandelbrot detailed, mirrored", RenderMode::Mandelbrot, true, 0.0},
+        {"julia detailed", RenderMode::Julia, true, 0.113},
+        {"julia coarse, mirrored", RenderMode::Julia, false, 0.0},
+    };
+    for (const Case &c : cases) {
+        ViewParameters p;
+        p.y = c.y;
+        p.IterationLimit = 60;
+        FakeTarget target;
+        render(target, p, c.mode, c.detailed, true);
+        const bool mirror = c.y == 0.0;
+        const int n = c.detailed ? 100 : 50;
+        const auto floorHalf = [](int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
+        for (int py = 0; py < 200; ++py) {
+            for (int px = 0; px < 200; ++px) {
+                int i, j;
+                if (c.detailed) {
+                    i = px - 100;
+                    j = mirror ? -std::abs(100 - py) : 100 - py;
+                } else {
+                    i = floorHalf(px - 100);
+                    j = mirror && py < 100 ? floorHalf(py - 100) : floorHalf(101 - py);
+                }
+                const double a = (i * p.w) / n, b = (j * p.w) / n;
+                const std::int32_t k =
+                    c.mode == RenderMode::Julia
+                        ? quadraticEscapeCount(a, b, p.x, p.y, p.IterationLimit)
+                        : quadraticEscapeCount(0.0, 0.0, p.x + a, p.y + b, p.IterationLimit);
+                ASSERT_EQ(target.picture[py][px], sampleColor(k, 1))
+                    << c.name << " at " << px << "," << py;
+            }
+        }
     }
-    // Sample (-50, -49): block at rows 198..199, then mirror at rows 2..3.
-    const std::pair<int, int> second[] = {{0, 198}, {1, 198}, {0, 199}, {1, 199},
-                                          {0, 2},   {1, 2},   {0, 3},   {1, 3}};
-    for (size_t n = 0; n < 8; ++n) {
-        EXPECT_EQ(kind(8 + n), Call::KeptPixel) << n;
-        EXPECT_EQ(at(8 + n), second[n]) << n;
-        EXPECT_EQ(kind(16 + n), Call::PaintPixel) << n;
-        EXPECT_EQ(at(16 + n), second[n]) << n;
-    }
-}
-
-TEST(RenderFrame, DetailedPixelAndMirror)
-{
-    FakeTarget target;
-    render(target, ViewParameters{}, RenderMode::Mandelbrot, true);
-    // (-100, -100) lands on row 200, off the picture; its mirror is (0, 0).
-    // (-100, -99) is (0, 199) and its mirror (0, 1).
-    ASSERT_GE(target.events.size(), 8u);
-    std::vector<std::pair<int, int>> first;
-    for (const Event &e : target.events)
-        if (e.call == Call::PaintPixel && first.size() < 3)
-            first.emplace_back(e.x, e.y);
-    const std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 199}, {0, 1}};
-    EXPECT_EQ(first, expected);
 }
 
 TEST(RenderFrame, SampleCounts)
@@ -138,7 +127,7 @@ TEST(RenderFrame, SampleCounts)
     }
 }
 
-TEST(RenderFrame, EveryPixelIsSetByEachVariant)
+TEST(RenderFrame, EveryPixelIsHandedOnceByEachVariant)
 {
     for (const RenderMode mode :
          {RenderMode::Mandelbrot, RenderMode::Julia, RenderMode::Transcendental}) {
@@ -149,15 +138,13 @@ TEST(RenderFrame, EveryPixelIsSetByEachVariant)
                 p.y = y;
                 p.ColorNumber = 3;  // no escape count gives the unset marker
                 render(target, p, mode, detailed, true);
-                int unsetPaint = 0, unsetKept = 0;
+                int unset = 0;
                 for (int r = 0; r < 200; ++r)
-                    for (int c = 0; c < 200; ++c) {
-                        unsetPaint += target.paintBox[r][c] == FakeTarget::kUnset;
-                        unsetKept += target.kept[r][c] == FakeTarget::kUnset;
-                    }
-                EXPECT_EQ(unsetPaint, 0) << int(mode) << " " << detailed << " " << y;
-                EXPECT_EQ(unsetKept, 0) << int(mode) << " " << detailed << " " << y;
-                EXPECT_EQ(target.paintBox, target.kept);
+                    for (int c = 0; c < 200; ++c)
+                        unset += target.picture[r][c] == FakeTarget::kUnset;
+                EXPECT_EQ(unset, 0) << int(mode) << " " << detailed << " " << y;
+                // Where samples share a pixel, the target hears only the last.
+                EXPECT_EQ(target.overwrites, 0) << int(mode) << " " << detailed << " " << y;
             }
         }
     }
@@ -171,23 +158,17 @@ TEST(RenderFrame, LargerPictureScalesTheGrid)
     class Sink : public RenderTarget {
     public:
         explicit Sink(int size) : size(size), pixels(size * size, FakeTarget::kUnset) {}
-        void setPaintBoxPixel(int x, int y, TColor c) override
+        void plotColumn(int x, int top, std::span<const TColor> colors) override
         {
-            ASSERT_TRUE(x >= 0 && x < size && y >= 0 && y < size);
-            pixels[y * size + x] = c;
+            ASSERT_TRUE(x >= 0 && x < size && top >= 0 && top + int(colors.size()) <= size);
+            for (const TColor c : colors)
+                pixels[top++ * size + x] = c;
         }
-        void setKeptPixel(int, int, TColor) override {}
-        void setKeptPictureVisible(bool) override {}
-        void setDrawEnabled(bool) override {}
-        void setSaveEnabled(bool) override {}
-        void setProgressMaximum(int m) override { maximum = m; }
-        void setProgressPosition(int p) override { position = p; }
-        int progressPosition() const override { return position; }
+        void progress(int, int t) override { total = t; }
         TColor at(int x, int y) const { return pixels[y * size + x]; }
         int size;
         std::vector<TColor> pixels;
-        int maximum = 0;
-        int position = 0;
+        int total = 0;
     };
 
     struct Case {
@@ -216,7 +197,7 @@ TEST(RenderFrame, LargerPictureScalesTheGrid)
         if (!c.detailed) {
             EXPECT_EQ(sink.at(c.px + 1, c.py + 1), expected) << c.name;
         }
-        EXPECT_EQ(sink.maximum, 2 * c.n) << c.name;
+        EXPECT_EQ(sink.total, 2 * c.n + 1) << c.name;
         EXPECT_EQ(std::count(sink.pixels.begin(), sink.pixels.end(), FakeTarget::kUnset), 0)
             << c.name;
     }
@@ -229,7 +210,7 @@ TEST(RenderFrame, StartUpCentreSample)
     render(target, ViewParameters{}, RenderMode::Mandelbrot);
     for (int r = 100; r <= 101; ++r)
         for (int c = 100; c <= 101; ++c)
-            EXPECT_EQ(target.paintBox[r][c], 101 * 61501) << c << "," << r;
+            EXPECT_EQ(target.picture[r][c], 101 * 61501) << c << "," << r;
 }
 
 TEST(RenderFrame, ZeroWidthDrawsTheCentreEverywhere)
@@ -240,7 +221,7 @@ TEST(RenderFrame, ZeroWidthDrawsTheCentreEverywhere)
     render(target, p, RenderMode::Mandelbrot, true);
     for (int r = 0; r < 200; ++r)
         for (int c = 0; c < 200; ++c)
-            ASSERT_EQ(target.paintBox[r][c], 101 * 61501) << c << "," << r;
+            ASSERT_EQ(target.picture[r][c], 101 * 61501) << c << "," << r;
 }
 
 TEST(RenderFrame, JuliaViewIsCentredOnTheOriginWhateverTheConstant)
@@ -260,7 +241,7 @@ TEST(RenderFrame, JuliaViewIsCentredOnTheOriginWhateverTheConstant)
             const double a = i * 4.0 / 50, b = j * 4.0 / 50;
             const int k = a * a + b * b >= 10 ? 1 : 2;
             (k == 1 ? ones : twos)++;
-            EXPECT_EQ(target.paintBox[100 - 2 * j][100 + 2 * i], k * 61501) << i << "," << j;
+            EXPECT_EQ(target.picture[100 - 2 * j][100 + 2 * i], k * 61501) << i << "," << j;
         }
     EXPECT_GT(ones, 0);
     EXPECT_GT(twos, 0);
@@ -309,11 +290,9 @@ TEST(RenderErrors, FiveHundredEleventhZoomOutOverflowsAtTheFirstSample)
         } catch (const FloatingPointError &e) {
             EXPECT_EQ(e.kind(), FloatingPointError::Kind::Overflow);
         }
-        EXPECT_EQ(target.count(Call::PaintPixel), 0);
-        EXPECT_EQ(target.count(Call::KeptPixel), 0);
-        EXPECT_EQ(target.count(Call::SaveEnabled), 0);  // Save is left as it was
+        EXPECT_EQ(target.pixelsHanded, 0);
         ASSERT_FALSE(target.events.empty());
-        EXPECT_EQ(target.events.back(), (Event{Call::DrawEnabled, true}));
+        EXPECT_EQ(target.events.back(), (Event{Call::Show}));
     }
 }
 
@@ -332,12 +311,14 @@ TEST(RenderErrors, ErrorMidRenderKeepsTheEarlierColumns)
     for (int c = 0; c < 200; ++c) {
         int set = 0;
         for (int r = 0; r < 200; ++r)
-            set += target.paintBox[r][c] != FakeTarget::kUnset;
+            set += target.picture[r][c] != FakeTarget::kUnset;
         EXPECT_EQ(set, c < 90 ? 200 : 0) << "column " << c;
     }
     EXPECT_EQ(target.position, 46);  // the failing column had already stepped
+    // It failed at its bottom sample, so nothing of it is handed; what was
+    // drawn before is shown.
     const std::vector<Event> tail(target.events.end() - 2, target.events.end());
-    const std::vector<Event> expectedTail = {{Call::Flush}, {Call::DrawEnabled, true}};
+    const std::vector<Event> expectedTail = {{Call::Progress, 46, 101}, {Call::Show}};
     EXPECT_EQ(tail, expectedTail);
 }
 
@@ -371,8 +352,8 @@ TEST(RenderErrors, ErrorKinds)
         } catch (const FloatingPointError &e) {
             EXPECT_EQ(e.kind(), c.kind) << c.name;
         }
-        EXPECT_EQ(target.count(Call::PaintPixel), 0) << c.name;
-        EXPECT_EQ(target.events.back(), (Event{Call::DrawEnabled, true})) << c.name;
+        EXPECT_EQ(target.pixelsHanded, 0) << c.name;
+        EXPECT_EQ(target.events.back(), (Event{Call::Show})) << c.name;
     }
 }
 

@@ -133,23 +133,35 @@ void BmpWriterTest::rowPadding_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("rowSize");
+    QTest::addColumn<QImage::Format>("format");
 
     // 3 bytes a pixel, each row rounded up to a multiple of 4.
-    QTest::newRow("1 wide: 3 + 1 zero") << 1 << 4;
-    QTest::newRow("2 wide: 6 + 2 zeros") << 2 << 8;
-    QTest::newRow("4 wide: 12, none") << 4 << 12;
-    QTest::newRow("5 wide: 15 + 1 zero") << 5 << 16;
+    QTest::newRow("1 wide: 3 + 1 zero") << 1 << 4 << QImage::Format_RGB32;
+    QTest::newRow("2 wide: 6 + 2 zeros") << 2 << 8 << QImage::Format_RGB32;
+    QTest::newRow("4 wide: 12, none") << 4 << 12 << QImage::Format_RGB32;
+    QTest::newRow("5 wide: 15 + 1 zero") << 5 << 16 << QImage::Format_RGB32;
+    // Blue, green, red rows are written as they are in memory, where the
+    // image's own padding may hold anything.
+    QTest::newRow("BGR rows, 1 wide: 3 + 1 zero") << 1 << 4 << QImage::Format_BGR888;
+    QTest::newRow("BGR rows, 2 wide: 6 + 2 zeros") << 2 << 8 << QImage::Format_BGR888;
+    QTest::newRow("BGR rows, 202 wide: 606 + 2 zeros") << 202 << 608 << QImage::Format_BGR888;
 }
 
 void BmpWriterTest::rowPadding()
 {
     QFETCH(int, width);
     QFETCH(int, rowSize);
+    QFETCH(QImage::Format, format);
 
     // White, so every pixel byte is 0xff and padding stands out as zero.
     const int height = 3;
-    QImage picture(width, height, QImage::Format_RGB32);
+    QImage picture(width, height, format);
     picture.fill(Qt::white);
+    for (int row = 0; row < height; ++row) {
+        uchar *line = picture.scanLine(row);
+        std::fill(line + picture.width() * picture.depth() / 8, line + picture.bytesPerLine(),
+                  uchar(0xAB));
+    }
 
     const QByteArray bytes = encodedBmp(picture);
     QCOMPARE(bytes.size(), headerSize + rowSize * height);

@@ -1,0 +1,93 @@
+#include "encodedpicture.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageWriter>
+#include <QtEndian>
+
+#include <limits>
+
+namespace {
+
+constexpr int kFileHeaderSize = 14;
+constexpr int kInfoHeaderSize = 40;
+constexpr int kHeaderSize = kFileHeaderSize + kInfoHeaderSize;
+
+void put16(char *at, quint16 value) { qToLittleEndian(value, at); }
+void put32(char *at, quint32 value) { qToLittleEndian(value, at); }
+
+const char kRowPadding[3] = {0, 0, 0};
+
+} // namespace
+
+void EncodedPicture::add(const void *data, std::size_t size)
+{
+    pieces_.push_back(iovec{const_cast<void *>(data), size});
+    size_ += qint64(size);
+}
+
+std::optional<EncodedPicture> EncodedPicture::encode(const QImage &picture, PictureFormat format)
+{
+    if (picture.isNull())
+        return std::nullopt;
+    EncodedPicture file;
+
+    if (format == PictureFormat::Png) {
+        QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+        if (rgb.isNull())
+            return std::nullopt;
+        // A colour space would become an sRGB or iCCP chunk.
+        rgb.setColorSpace(QColorSpace());
+        QBuffer buffer(&file.storage_);
+        buffer.open(QIODevice::WriteOnly);
+        if (!QImageWriter(&buffer, "png").write(rgb))
+            return std::nullopt;
+        buffer.close();
+        file.add(file.storage_.constData(), std::size_t(file.storage_.size()));
+        return file;
+    }
+
+    const qint64 width = picture.width();
+    const qint64 height = picture.height();
+    const qint64 rowSize = (width * 24 + 31) / 32 * 4;
+    const qint64 pixelDataSize = rowSize * height;
+    const qint64 fileSize = kHeaderSize + pixelDataSize;
+    // Sizes and dimensions are 32-bit fields in the header.
+    if (fileSize > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+
+    // BGR888 holds each pixel as blue, green, red in memory, as the file
+    // does; the kept picture is stored so and is not copied.
+    file.rows_ = picture.format() == QImage::Format_BGR888
+                     ? picture
+                     : picture.convertToFormat(QImage::Format_BGR888);
+    if (file.rows_.isNull())
+        return std::nullopt;
+
+    file.storage_ = QByteArray(kHeaderSize, '\0');
+    char *h = file.storage_.data();
+    h[0] = 'B';
+    h[1] = 'M';
+    put32(h + 2, quint32(fileSize));
+    // 6 and 8: reserved, left zero.
+    put32(h + 10, kHeaderSize);
+    put32(h + 14, kInfoHeaderSize);
+    put32(h + 18, quint32(width));
+    put32(h + 22, quint32(height));  // positive: rows stored bottom-up
+    put16(h + 26, 1);
+    put16(h + 28, 24);
+    // 30: compression none; 38..53: resolution and palette counts, all zero.
+    put32(h + 34, quint32(pixelDataSize));
+
+    const std::size_t pixelBytes = std::size_t(width) * 3;
+    const std::size_t padding = std::size_t(rowSize) - pixelBytes;
+    file.pieces_.reserve(std::size_t(1 + height * (padding ? 2 : 1)));
+    file.add(file.storage_.constData(), kHeaderSize);
+    for (qint64 y = height - 1; y >= 0; --y) {
+        file.add(file.rows_.constScanLine(int(y)), pixelBytes);
+        // The image's own row padding is not necessarily zero.
+        if (padding)
+            file.add(kRowPadding, padding);
+    }
+    return file;
+}

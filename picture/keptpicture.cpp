@@ -1,0 +1,45 @@
+#include "keptpicture.h"
+
+#include "screencolor.h"
+
+KeptPicture::KeptPicture(int size) : image_(size, size, QImage::Format_BGR888)
+{
+    if (image_.isNull())
+        return;
+    image_.fill(Qt::white);
+    bits_ = image_.bits();
+    stride_ = image_.bytesPerLine();
+}
+
+void KeptPicture::plotColumn(int x, int top, std::span<const TColor> colors)
+{
+    // Locals: the byte stores could otherwise alias the members, which
+    // would then be read again for every pixel.
+    const qsizetype stride = stride_;
+    uchar *pixel = bits_ + top * stride + 3 * qsizetype(x);
+    for (const TColor color : colors) {
+        const QRgb rgb = screenColor(color);
+        pixel[0] = uchar(qBlue(rgb));
+        pixel[1] = uchar(qGreen(rgb));
+        pixel[2] = uchar(qRed(rgb));
+        pixel += stride;
+    }
+}
+
+void KeptPicture::plotColumns(int left, std::span<const TColor> columns)
+{
+    const qsizetype stride = stride_;
+    const int size = this->size();
+    const int count = int(columns.size()) / size;
+    uchar *row = bits_ + 3 * qsizetype(left);
+    const TColor *first = columns.data();
+    for (int y = 0; y < size; ++y, row += stride) {
+        uchar *pixel = row;
+        for (int c = 0; c < count; ++c, pixel += 3) {
+            const QRgb rgb = screenColor(first[qsizetype(c) * size + y]);
+            pixel[0] = uchar(qBlue(rgb));
+            pixel[1] = uchar(qGreen(rgb));
+            pixel[2] = uchar(qRed(rgb));
+        }
+    }
+}
