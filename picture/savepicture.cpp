@@ -83,6 +83,7 @@ bool isNoSpace(int error)
 struct Folder {
     Fd fd;
     bool readable = false;
+    int error = 0;  // why it could not be opened
 
     explicit Folder(const QByteArray &path)
     {
@@ -90,6 +91,8 @@ struct Folder {
         readable = fd.valid();
         if (!readable && errno == EACCES)
             fd.reset(::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.valid())
+            error = errno;
     }
 
     // Entries may be added but never renamed or removed (chattr +a): a
@@ -562,7 +565,7 @@ void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFor
     const Folder folder(folderOf(target));
     if (!existing.valid()) {
         if (!folder.fd.valid())
-            throw SaveError::cannotCreate(shown, errno);
+            throw SaveError::cannotCreate(shown, folder.error);
         createNew(folder, name, bytes, shown);
         return;
     }
