@@ -44,7 +44,14 @@ interrupt_mid_write() {
     cmp -s "$dir/picture.bmp" "$top/before"
 }
 
-for signal in INT TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU RTMIN SEGV; do
+signals=(INT TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU RTMIN SEGV)
+# AddressSanitizer keeps SIGSEGV for its own report, and the save leaves a
+# signal the program handles itself to the program.
+if ldd "$probe" 2>/dev/null | grep -q libasan; then
+    echo "SKIP: SIGSEGV under AddressSanitizer, which handles it itself"
+    signals=("${signals[@]/SEGV}")
+fi
+for signal in ${signals[@]}; do
     caught=no
     for attempt in 1 2 3 4 5; do
         if interrupt_mid_write "$signal"; then
