@@ -489,7 +489,8 @@ void createNew(const Folder &folder, const QByteArray &name, const QByteArray &b
             if (!file.valid())
                 throw SaveError::cannotCreate(shown, errno);
             writeInPlace(file, bytes);
-            if (const int error = folder.flush(file.get()))
+            // A folder whose flags could be read is open for reading.
+            if (const int error = folder.flush(folder.fd.get()))
                 throw SaveError::writeFailed(error);
             return;
         }
