@@ -68,8 +68,9 @@ limit 100, color 1) or, with --mode, that mode's defaults (julia -0.745,
 with '.' as the decimal separator, whatever the locale.
 
 Exit status: 0 done; 1 a floating-point error in the render (the message is
-the one the window shows; no file is written); 2 a bad argument, or FILE or
-standard output cannot be written.
+the one the window shows; no file is written); 2 a bad argument, too little
+memory, or FILE or standard output cannot be written (a picture is never
+written to a terminal).
 )";
 
 // After the version line, as GNU programs print it; the holder is LICENSE's.
