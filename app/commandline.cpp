@@ -15,12 +15,15 @@
 #include <QStringList>
 
 #include <charconv>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include <unistd.h>
@@ -65,8 +68,9 @@ limit 100, color 1) or, with --mode, that mode's defaults (julia -0.745,
 with '.' as the decimal separator, whatever the locale.
 
 Exit status: 0 done; 1 a floating-point error in the render (the message is
-the one the window shows; no file is written); 2 a bad argument, or FILE or
-standard output cannot be written.
+the one the window shows; no file is written); 2 a bad argument, too little
+memory, or FILE or standard output cannot be written (a picture is never
+written to a terminal).
 )";
 
 // After the version line, as GNU programs print it; the holder is LICENSE's.
@@ -99,6 +103,112 @@ QString asText(const QString &argument)
     return QString::fromUtf8(argument.toLatin1());
 }
 
+// Characters that mean the same inside "..." as inside '...' in a shell,
+// as GNU's quoting counts them when choosing "it's" over 'it'\''s'.
+bool plainInDoubleQuotes(char c, qsizetype at, qsizetype length)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    switch (c) {
+    case ' ': case '\'': case '%': case '+': case ',': case '-': case '.': case '/':
+    case ':': case ']': case '_': case '@':
+        return true;
+    case '#': case '~':
+        return at == 0;
+    case '{': case '}':
+        return length == 1;
+    default:
+        return false;
+    }
+}
+
+// An argument (bytes held one to a character) as GNU coreutils shows a
+// name in a message: in single quotes, printable text as it is, and every
+// control character, invalid UTF-8 byte or other unprintable character in
+// the shell's $'...' form, so that a message is one line, cannot drive the
+// terminal and can be pasted back into a shell.
+QString quoted(const QString &argument)
+{
+    const QByteArray bytes = argument.toLatin1();
+    QByteArray out("'");
+    bool escaping = false;  // inside a $'...' part
+    bool apostrophe = false;
+    bool plain = true;      // could be shown in double quotes instead
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const uchar c = uchar(bytes[at]);
+        // One whole character: its UTF-8 length, 0 when the bytes are none.
+        int length = 1;
+        char32_t code = c;
+        if (c >= 0x80) {
+            length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+            if (length != 0 && at + length <= bytes.size()) {
+                // Valid when it decodes to one character that encodes back.
+                const QByteArray sequence = bytes.mid(at, length);
+                const QString decoded = QString::fromUtf8(sequence);
+                const auto points = decoded.toUcs4();
+                code = points.size() == 1 && decoded.toUtf8() == sequence ? points[0] : 0;
+                if (code == 0)
+                    length = 0;
+            } else {
+                length = 0;
+            }
+        }
+        const bool printable = length != 0 && code >= 0x20 && code != 0x7F
+                               && (code < 0x80 || QChar::isPrint(code));
+        if (printable) {
+            if (code == '\'') {
+                out += "'\\''";  // also ends a $'...' part
+                apostrophe = true;
+            } else {
+                if (escaping)
+                    out += "''";
+                out += bytes.mid(at, length);
+            }
+            escaping = false;
+            plain = plain && (code >= 0x80 || plainInDoubleQuotes(char(code), at, bytes.size()));
+            at += length;
+            continue;
+        }
+        if (!escaping) {
+            out += "'$'";
+            escaping = true;
+        }
+        plain = false;
+        char letter = 0;
+        switch (c) {
+        case '\a': letter = 'a'; break;
+        case '\b': letter = 'b'; break;
+        case '\f': letter = 'f'; break;
+        case '\n': letter = 'n'; break;
+        case '\r': letter = 'r'; break;
+        case '\t': letter = 't'; break;
+        case '\v': letter = 'v'; break;
+        default: break;
+        }
+        if (letter != 0) {
+            out += '\\';
+            out += letter;
+            at += 1;
+            continue;
+        }
+        // Octal, byte by byte, for the whole character that cannot be shown.
+        for (int n = 0; n < std::max(length, 1); ++n) {
+            const uchar byte = uchar(bytes[at + n]);
+            out += '\\';
+            out += char('0' + (byte >> 6));
+            out += char('0' + ((byte >> 3) & 7));
+            out += char('0' + (byte & 7));
+        }
+        at += std::max(length, 1);
+    }
+    out += '\'';
+    // An apostrophe in an otherwise plain name reads better in double quotes.
+    if (apostrophe && plain)
+        return QLatin1Char('"') + QString::fromUtf8(bytes) + QLatin1Char('"');
+    return QString::fromUtf8(out);
+}
+
 // One line naming what was wrong; nothing has been written.
 struct Refusal {
     QString message;
@@ -117,8 +227,8 @@ QString optionName(const QCommandLineOption &option)
 [[noreturn]] void refuseValue(const QCommandLineOption &option, const QString &value,
                               const QString &expected)
 {
-    refuse(QStringLiteral("Invalid value '%1' for '%2': expected %3.")
-               .arg(asText(value), optionName(option), expected));
+    refuse(QStringLiteral("Invalid value %1 for '%2': expected %3.")
+               .arg(quoted(value), optionName(option), expected));
 }
 
 // Plain decimal or scientific notation, '.' only, correctly rounded; no
@@ -172,13 +282,20 @@ bool isStandardOutput(const QByteArray &path)
     return path == "-";
 }
 
+QByteArray notEnoughMemory(int size)
+{
+    return QStringLiteral("dedarezava: Not enough memory for a picture of %1 x %1.\n")
+        .arg(size)
+        .toUtf8();
+}
+
 int render(const BatchRender &job)
 {
-    ImageRenderTarget target(job.switches.pictureSize);
+    const int size = job.switches.pictureSize;
+    ImageRenderTarget target(size);
     if (target.picture().isNull()) {
-        printLine(stderr, QStringLiteral("dedarezava: Not enough memory for a picture of %1 x %1.")
-                              .arg(job.switches.pictureSize));
-        return kRenderFailed;
+        std::fputs(notEnoughMemory(size).constData(), stderr);
+        return kRefused;
     }
     std::optional<RenderProgress> progress;
     if (job.showProgress) {
@@ -195,29 +312,41 @@ int render(const BatchRender &job)
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     };
 
+    // Memory runs out in the render's buffers or in the file's bytes; no
+    // file has been touched then (a temporary one is removed on the way out).
     try {
-        runRender(job.params, job.switches, target);
-    } catch (const FloatingPointError &error) {
-        // The window's error-box text, as a line of this program.
-        say(QByteArray("dedarezava: ") + error.what() + ".\n");
-        return kRenderFailed;
-    }
-    if (progress)
-        progress->writing();
-
-    if (isStandardOutput(job.path)) {
-        if (const int systemError = writePictureToStandardOutput(target.picture().image(), job.format)) {
-            say(cannotWriteStandardOutput(systemError));
-            return kRefused;
+        try {
+            runRender(job.params, job.switches, target);
+        } catch (const FloatingPointError &error) {
+            // The window's error-box text, as a line of this program.
+            say(QByteArray("dedarezava: ") + error.what() + ".\n");
+            return kRenderFailed;
         }
-        return kDone;
-    }
-    try {
+        if (progress)
+            progress->writing();
+
+        if (isStandardOutput(job.path)) {
+            if (const int systemError = writePictureToStandardOutput(target.picture().image(), job.format)) {
+                say(systemError == ENOMEM ? notEnoughMemory(size)
+                                          : cannotWriteStandardOutput(systemError));
+                return kRefused;
+            }
+            return kDone;
+        }
         savePicture(target.picture().image(), job.path, job.format);
     } catch (const SaveError &error) {
-        // The name as it was given, byte for byte.
-        say("dedarezava: Cannot write the file '" + job.path + "' given to '--render'"
-            + reasonText(error.systemError()) + ".\n");
+        const QByteArray name = quoted(QString::fromLatin1(job.path)).toUtf8();
+        if (error.isTerminal())
+            say("dedarezava: Not writing a picture to a terminal: " + name
+                + " given to '--render' is one.\n");
+        else if (error.systemError() == ENOMEM)
+            say(notEnoughMemory(size));
+        else
+            say("dedarezava: Cannot write the file " + name + " given to '--render'"
+                + reasonText(error.systemError()) + ".\n");
+        return kRefused;
+    } catch (const std::bad_alloc &) {
+        say(notEnoughMemory(size));
         return kRefused;
     }
     return kDone;
@@ -259,8 +388,8 @@ std::optional<int> runArguments(int argc, char *argv[])
         if (!parser.parse(arguments)) {
             const QStringList unknown = parser.unknownOptionNames();
             if (!unknown.isEmpty())
-                refuse(QStringLiteral("Unknown option '%1'.")
-                           .arg(asText(asTyped(arguments, unknown.first()))));
+                refuse(QStringLiteral("Unknown option %1.")
+                           .arg(quoted(asTyped(arguments, unknown.first()))));
             refuse(asText(parser.errorText()));
         }
         if (parser.isSet(help)) {
@@ -273,8 +402,8 @@ std::optional<int> runArguments(int argc, char *argv[])
             return kDone;
         }
         if (!parser.positionalArguments().isEmpty())
-            refuse(QStringLiteral("Unexpected argument '%1'.")
-                       .arg(asText(parser.positionalArguments().constFirst())));
+            refuse(QStringLiteral("Unexpected argument %1.")
+                       .arg(quoted(parser.positionalArguments().constFirst())));
         if (!parser.isSet(renderTo)) {
             for (const QCommandLineOption &option : renderOptions)
                 if (parser.isSet(option))
@@ -363,9 +492,15 @@ std::optional<int> runArguments(int argc, char *argv[])
 
 std::optional<int> runCommandLine(int argc, char *argv[])
 {
+    // Qt's own warnings ("QImage: out of memory ...") would stand beside the
+    // one line that says what went wrong.
+    const QtMessageHandler qtMessages =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const std::optional<int> exitCode = runArguments(argc, argv);
-    if (!exitCode)
+    if (!exitCode) {
+        qInstallMessageHandler(qtMessages);
         return exitCode;  // the window; nothing was written
+    }
     // The help into a full disk or a closed descriptor must not pass for
     // done, as with every program whose output may be redirected.
     if (const int systemError = closeStandardOutput()) {

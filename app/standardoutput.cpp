@@ -19,8 +19,9 @@ bool standardOutputIsTerminal()
 int writePictureToStandardOutput(const QImage &picture, PictureFormat format)
 {
     const std::optional<EncodedPicture> file = EncodedPicture::encode(picture, format);
+    // Encoding into memory only fails when memory runs out.
     if (!file)
-        return EIO;
+        return ENOMEM;
     return writeFully(STDOUT_FILENO, file->pieces());
 }
 

@@ -11,7 +11,8 @@ class QImage;
 bool standardOutputIsTerminal();
 
 // Writes the picture to file descriptor 1. Returns 0 on success, else the
-// errno of the failed write (or EIO where the encoder failed on its own).
+// errno of the failed write (or ENOMEM where the picture could not be
+// encoded).
 int writePictureToStandardOutput(const QImage &picture, PictureFormat format);
 
 // Closes standard output at the end, as every program whose output may be

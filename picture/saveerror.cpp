@@ -16,3 +16,10 @@ SaveError SaveError::writeFailed(int systemError)
 {
     return SaveError(QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ"), systemError);
 }
+
+SaveError SaveError::terminal(const QString &path)
+{
+    SaveError error = cannotCreate(path);
+    error.terminal_ = true;
+    return error;
+}

@@ -13,12 +13,17 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <random>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +64,60 @@ int writeAll(int fd, const EncodedPicture &bytes)
 {
     return writeFully(fd, bytes.pieces());
 }
+
+// The file's data and its metadata on the disk, so that a power cut after
+// this cannot leave it empty.
+int flush(int fd)
+{
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+bool isNoSpace(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+// The folder a file is created or replaced in. Opened for reading where the
+// user may (its entries can then be flushed to the disk and its flags read),
+// else only as a place (O_PATH), which is all that the names need.
+struct Folder {
+    Fd fd;
+    bool readable = false;
+    int error = 0;  // why it could not be opened
+
+    explicit Folder(const QByteArray &path)
+    {
+        fd.reset(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        readable = fd.valid();
+        if (!readable && errno == EACCES)
+            fd.reset(::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.valid())
+            error = errno;
+    }
+
+    // Entries may be added but never renamed or removed (chattr +a): a
+    // temporary name made here would stay for good.
+    bool appendOnly() const
+    {
+        int flags = 0;
+        return readable && ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) == 0
+               && (flags & FS_APPEND_FL);
+    }
+
+    // Writes the folder's entries to the disk after a name was given in it.
+    // A folder the user may not read is flushed with the rest of its file
+    // system (file: any descriptor on it). Returns 0 or the errno.
+    int flush(int file) const
+    {
+        if (!readable)
+            return ::syncfs(file) == 0 ? 0 : errno;
+        // Some file systems cannot flush a folder by itself; their entries
+        // go with the file's own flush.
+        if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP)
+            return errno;
+        return 0;
+    }
+};
 
 QByteArray folderOf(const QByteArray &path)
 {
@@ -102,6 +161,73 @@ QByteArray resolveLinks(const QByteArray &path, const QString &shown)
     }
 }
 
+// The extended attributes of a file, its ACL (system.posix_acl_access)
+// among them, by name.
+using Attributes = std::map<QByteArray, QByteArray>;
+
+// Reads all of them; nothing where the user may not read one (user.* needs
+// read permission) or the list changes under the reading.
+std::optional<Attributes> attributesOf(int fd)
+{
+    QByteArray names;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == EOPNOTSUPP ? std::optional<Attributes>(Attributes()) : std::nullopt;
+        names.resize(size);
+        const ssize_t listed = ::flistxattr(fd, names.data(), size_t(names.size()));
+        if (listed >= 0) {
+            names.truncate(listed);
+            break;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+    Attributes attributes;
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value;
+        for (;;) {
+            const ssize_t size = ::fgetxattr(fd, name.constData(), nullptr, 0);
+            if (size < 0)
+                return std::nullopt;
+            value.resize(size);
+            const ssize_t got = ::fgetxattr(fd, name.constData(), value.data(), size_t(size));
+            if (got >= 0) {
+                value.truncate(got);
+                break;
+            }
+            if (errno != ERANGE)
+                return std::nullopt;
+        }
+        attributes.emplace(name, value);
+    }
+    return attributes;
+}
+
+// Makes the file's extended attributes exactly these: what a new file got
+// from the system (the folder's default ACL, a security label) goes, what
+// the old file had comes. Returns false where that cannot be done exactly
+// (a security.* or trusted.* attribute the user may not set).
+bool giveAttributes(int fd, const Attributes &wanted)
+{
+    const std::optional<Attributes> has = attributesOf(fd);
+    if (!has)
+        return false;
+    for (const auto &[name, value] : *has)
+        if (!wanted.count(name) && ::fremovexattr(fd, name.constData()) != 0)
+            return false;
+    for (const auto &[name, value] : wanted) {
+        const auto there = has->find(name);
+        if (there != has->end() && there->second == value)
+            continue;
+        if (::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+            return false;
+    }
+    return attributesOf(fd) == wanted;
+}
+
 // A file written beside the target that takes its name at the end. Where
 // the file system allows, it has no name at all while it is written
 // (O_TMPFILE), so that nothing is left if the process dies; otherwise it is
@@ -109,14 +235,19 @@ QByteArray resolveLinks(const QByteArray &path, const QString &shown)
 class TemporaryFile
 {
 public:
-    // Returns 0 or the errno of the failure to create it.
-    int create(int folder)
+    // Returns 0 or the errno of the failure to create it. Without a name
+    // only (anonymous): fails where the file system cannot do that.
+    int create(int folder, bool anonymous = false)
     {
         folder_ = folder;
         if (!namedTemporaryFiles) {
             fd_.reset(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
             if (fd_.valid())
                 return 0;
+            if (anonymous)
+                return errno;
+        } else if (anonymous) {
+            return EOPNOTSUPP;
         }
         // No O_TMPFILE here (FUSE, NFS, older kernels) or not wanted.
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -137,19 +268,39 @@ public:
     int fd() const { return fd_.get(); }
 
     // Gives the written file the target's name, replacing what is there.
-    // Returns 0 or the errno of the failure (the temporary file is gone).
-    int commit(const QByteArray &target)
+    // Its bytes reach the disk before it has the name, and the name after,
+    // so a power cut leaves the old file or the new one, never an empty one.
+    // Throws the write error when flushing fails (the old file stays);
+    // returns 0, or the errno of a failure to name it (the temporary file is
+    // then gone and the old file as it was).
+    int commit(const Folder &folder, const QByteArray &target)
     {
+        if (const int error = flush(fd_.get()))
+            throw SaveError::writeFailed(discard(error));
         if (!named_) {
             if (const int error = link())
                 return discard(error);
         }
-        if (const int error = fd_.close())
-            return discard(error);
         if (::renameat(folder_, name_, folder_, target.constData()) != 0)
             return discard(errno);
         SaveSignals::forget();
         named_ = false;
+        finish(folder);
+        return 0;
+    }
+
+    // Gives the written file the target's name where there is none yet,
+    // without a temporary name (for a folder that keeps every name made in
+    // it). Throws as commit does; returns 0 or the errno of a failure to
+    // name it.
+    int commitWithoutRename(const Folder &folder, const QByteArray &target)
+    {
+        if (const int error = flush(fd_.get()))
+            throw SaveError::writeFailed(discard(error));
+        if (::linkat(AT_FDCWD, procPath().constData(), folder_, target.constData(),
+                     AT_SYMLINK_FOLLOW) != 0)
+            return discard(errno);
+        finish(folder);
         return 0;
     }
 
@@ -177,15 +328,19 @@ private:
     }
 
     // An O_TMPFILE file gets a name through /proc, which needs no privilege.
+    QByteArray procPath() const
+    {
+        return "/proc/self/fd/" + QByteArray::number(fd_.get());
+    }
+
     // Returns 0 or the errno of the failure.
     int link()
     {
-        char self[64];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_.get());
+        const QByteArray self = procPath();
         for (int attempt = 0; attempt < 100; ++attempt) {
             SaveSignals::Hold hold;
             pickName();
-            if (::linkat(AT_FDCWD, self, folder_, name_, AT_SYMLINK_FOLLOW) == 0) {
+            if (::linkat(AT_FDCWD, self.constData(), folder_, name_, AT_SYMLINK_FOLLOW) == 0) {
                 named_ = true;
                 SaveSignals::track(folder_, name_);
                 return 0;
@@ -196,25 +351,55 @@ private:
         return EEXIST;
     }
 
+    // The name is in place: the folder's entry to the disk, then the
+    // descriptor closed. The file is the new one whatever fails here.
+    void finish(const Folder &folder)
+    {
+        if (const int error = folder.flush(fd_.get()))
+            throw SaveError::writeFailed(error);
+        if (const int error = fd_.close())
+            throw SaveError::writeFailed(error);
+    }
+
     Fd fd_;
     int folder_ = -1;
     char name_[32] = {};
     bool named_ = false;
 };
 
-// A device or FIFO: written as it is, never replaced or truncated.
+// A device or FIFO: written as it is, never replaced or truncated. A
+// device that keeps data (a disk) has it on the medium before success.
 void writeThrough(Fd &file, const EncodedPicture &bytes)
 {
     if (const int error = writeAll(file.get(), bytes))
         throw SaveError::writeFailed(error);
+    // EINVAL: a FIFO, socket or character device has nothing to flush.
+    if (::fsync(file.get()) != 0 && errno != EINVAL)
+        throw SaveError::writeFailed(errno);
     if (const int error = file.close())
         throw SaveError::writeFailed(error);
 }
 
-// The existing file keeps its inode, links, owner and mode. Everything that
-// can be checked is checked before its first byte is overwritten, so such a
-// failure leaves it as it was; only an I/O error during the write itself
-// may leave a mix of old and new bytes.
+// Whether the file system can be shown to have room for size bytes more,
+// where the blocks cannot be reserved. The old file's blocks are not
+// counted as room: a file system that copies on write (and one behind FUSE
+// or NFS may) needs new blocks for every one overwritten.
+bool roomFor(int fd, off_t size)
+{
+    struct statvfs space {};
+    if (::fstatvfs(fd, &space) != 0)
+        return false;
+    const unsigned long long block = space.f_frsize != 0 ? space.f_frsize : space.f_bsize;
+    if (block == 0)
+        return false;
+    const unsigned long long needed = (static_cast<unsigned long long>(size) + block - 1) / block;
+    return needed <= space.f_bavail;
+}
+
+// The existing file keeps its inode, links, owner, mode and attributes.
+// Everything that can be checked is checked before its first byte is
+// overwritten, so such a failure leaves it as it was; only an I/O error
+// during the write itself may leave a mix of old and new bytes.
 void writeInPlace(Fd &file, const EncodedPicture &bytes)
 {
     const off_t size = off_t(bytes.size());
@@ -224,58 +409,102 @@ void writeInPlace(Fd &file, const EncodedPicture &bytes)
         throw SaveError::writeFailed(EFBIG);
     // KEEP_SIZE reserves the blocks without changing the file's length, so a
     // refusal leaves the file as it was. Some file systems (NFS before 4.2,
-    // many FUSE ones) cannot reserve; there a full disk is only found by
-    // the write, as it always was.
-    if (::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP
-        && errno != ENOSYS)
-        throw SaveError::writeFailed(errno);
+    // many FUSE ones) cannot reserve; there the free space must show that
+    // the whole picture fits.
+    if (::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+        if (errno != EOPNOTSUPP && errno != ENOSYS)
+            throw SaveError::writeFailed(errno);
+        if (!roomFor(file.get(), size))
+            throw SaveError::writeFailed(ENOSPC);
+    }
     if (const int error = writeAll(file.get(), bytes))
         throw SaveError::writeFailed(error);
     if (::ftruncate(file.get(), size) != 0)
         throw SaveError::writeFailed(errno);
+    if (const int error = flush(file.get()))
+        throw SaveError::writeFailed(error);
     if (const int error = file.close())
         throw SaveError::writeFailed(error);
 }
 
 // Replaces an existing file through a temporary one where the new file can
-// be what the old one was: one link, same owner, group and permission bits.
-// Returns false, with nothing changed, where it cannot (the caller then
-// writes in place): a second link, an owner or group the user may not give,
-// a folder that refuses the temporary file or the rename (read-only, or
-// another user's file in a sticky folder), no room for a second copy.
-bool replace(int folder, const QByteArray &name, const struct stat &old, const EncodedPicture &bytes)
+// be what the old one was: one link, same owner, group, permission bits,
+// ACL and extended attributes. Returns false, with nothing changed, where it
+// cannot (the caller then writes in place): a second link, an owner or
+// group the user may not give, an attribute the user may not read or set, a
+// folder that refuses the temporary file or the rename (read-only,
+// append-only, or another user's file in a sticky folder). A full disk is
+// the write error: writing in place would overwrite the old file with the
+// room for the new one already shown to be missing.
+bool replace(const Folder &folder, const QByteArray &name, Fd &old, const struct stat &was,
+             const EncodedPicture &bytes)
 {
-    if (old.st_nlink > 1)
+    if (was.st_nlink > 1 || folder.appendOnly())
         return false;
     TemporaryFile temporary;
-    if (temporary.create(folder) != 0)
+    if (const int error = temporary.create(folder.fd.get())) {
+        if (isNoSpace(error))
+            throw SaveError::writeFailed(error);
         return false;
+    }
     struct stat fresh {};
     if (::fstat(temporary.fd(), &fresh) != 0)
         return false;
-    if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid)
-        && ::fchown(temporary.fd(), old.st_uid, old.st_gid) != 0)
+    if ((fresh.st_uid != was.st_uid || fresh.st_gid != was.st_gid)
+        && ::fchown(temporary.fd(), was.st_uid, was.st_gid) != 0)
         return false;
-    // After fchown, which clears the set-user-ID and set-group-ID bits.
-    if (::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
+    // After fchown, which clears the set-user-ID and set-group-ID bits and
+    // file capabilities.
+    const std::optional<Attributes> attributes = attributesOf(old.get());
+    if (!attributes || !giveAttributes(temporary.fd(), *attributes))
         return false;
-    if (const int error = writeAll(temporary.fd(), bytes)) {
-        // In place, the old file's own blocks may be enough.
-        if (error == ENOSPC || error == EDQUOT)
-            return false;
+    // After the ACL, whose mask entry stands for the group bits.
+    if (::fchmod(temporary.fd(), was.st_mode & 07777) != 0)
+        return false;
+    // The kernel may drop the set-group-ID bit quietly.
+    if (::fstat(temporary.fd(), &fresh) != 0 || fresh.st_mode != was.st_mode
+        || fresh.st_uid != was.st_uid || fresh.st_gid != was.st_gid)
+        return false;
+    if (const int error = writeAll(temporary.fd(), bytes))
         throw SaveError::writeFailed(temporary.discard(error));
+    if (const int error = temporary.commit(folder, name)) {
+        if (isNoSpace(error))
+            throw SaveError::writeFailed(error);
+        return false;
     }
-    return temporary.commit(name) == 0;
+    return true;
 }
 
-void createNew(int folder, const QByteArray &name, const EncodedPicture &bytes, const QString &shown)
+void createNew(const Folder &folder, const QByteArray &name, const EncodedPicture &bytes,
+               const QString &shown)
 {
     TemporaryFile temporary;
-    if (const int error = temporary.create(folder))
+    if (folder.appendOnly()) {
+        // No temporary name: it could never be removed. Without O_TMPFILE
+        // the file is made under its own name and written as an empty file
+        // would be in place.
+        if (temporary.create(folder.fd.get(), true) != 0) {
+            Fd file(::openat(folder.fd.get(), name.constData(),
+                             O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666));
+            if (!file.valid())
+                throw SaveError::cannotCreate(shown, errno);
+            writeInPlace(file, bytes);
+            // A folder whose flags could be read is open for reading.
+            if (const int error = folder.flush(folder.fd.get()))
+                throw SaveError::writeFailed(error);
+            return;
+        }
+        if (const int error = writeAll(temporary.fd(), bytes))
+            throw SaveError::writeFailed(temporary.discard(error));
+        if (const int error = temporary.commitWithoutRename(folder, name))
+            throw SaveError::cannotCreate(shown, error);
+        return;
+    }
+    if (const int error = temporary.create(folder.fd.get()))
         throw SaveError::cannotCreate(shown, error);
     if (const int error = writeAll(temporary.fd(), bytes))
         throw SaveError::writeFailed(temporary.discard(error));
-    if (const int error = temporary.commit(name))
+    if (const int error = temporary.commit(folder, name))
         throw SaveError::cannotCreate(shown, error);
 }
 
@@ -317,6 +546,10 @@ void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFor
     if (existing.valid()) {
         if (::fstat(existing.get(), &old) != 0)
             throw SaveError::cannotCreate(shown, errno);
+        // By whatever name it was reached (/dev/tty, /dev/stdout,
+        // /proc/self/fd/2): binary bytes would only garble the screen.
+        if (::isatty(existing.get()))
+            throw SaveError::terminal(shown);
         // Not blocking was for the open alone; a write may wait for a
         // FIFO's reader.
         ::fcntl(existing.get(), F_SETFL, ::fcntl(existing.get(), F_GETFL) & ~O_NONBLOCK);
@@ -329,11 +562,11 @@ void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFor
     // A file that may be replaced or created: by the name it really has.
     const QByteArray target = resolveLinks(nativePath, shown);
     const QByteArray name = nameOf(target);
-    Fd folder(::open(folderOf(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const Folder folder(folderOf(target));
     if (!existing.valid()) {
-        if (!folder.valid())
-            throw SaveError::cannotCreate(shown, errno);
-        createNew(folder.get(), name, bytes, shown);
+        if (!folder.fd.valid())
+            throw SaveError::cannotCreate(shown, folder.error);
+        createNew(folder, name, bytes, shown);
         return;
     }
     // The name leads to the opened file (not so for a deleted file reached
@@ -341,7 +574,7 @@ void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFor
     struct stat named {};
     const bool sameFile = ::stat(target.constData(), &named) == 0 && named.st_dev == old.st_dev
                           && named.st_ino == old.st_ino;
-    if (sameFile && folder.valid() && replace(folder.get(), name, old, bytes))
+    if (sameFile && folder.fd.valid() && replace(folder, name, existing, old, bytes))
         return;
     writeInPlace(existing, bytes);
 }

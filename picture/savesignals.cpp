@@ -10,9 +10,33 @@
 
 namespace {
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Signals whose default action ends the process (with or without a core
+// file). SIGKILL and SIGSTOP cannot be caught; SIGPIPE and SIGXFSZ are
+// ignored while saving.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                                  SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM,
+                                  SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+                                  SIGPWR,  SIGSYS};
 
-struct sigaction previousCleanup[3];
+// Raised by the instruction that failed: returning runs it again, and it
+// fails again under the action that was there before.
+bool isFault(int signal)
+{
+    return signal == SIGILL || signal == SIGTRAP || signal == SIGBUS || signal == SIGFPE
+           || signal == SIGSEGV || signal == SIGSYS;
+}
+
+bool endsTheProcess(int signal)
+{
+    if (signal >= SIGRTMIN && signal <= SIGRTMAX)
+        return true;
+    for (int ending : kEndingSignals)
+        if (ending == signal)
+            return true;
+    return false;
+}
+
+bool handled[NSIG];
 struct sigaction previousFileSize;
 struct sigaction previousPipe;
 
@@ -22,31 +46,28 @@ char trackedName[64];
 int trackedFolder = -1;
 std::atomic<bool> tracking{false};
 
-int slot(int signal)
-{
-    for (int n = 0; n < 3; ++n)
-        if (kCleanupSignals[n] == signal)
-            return n;
-    return 0;
-}
-
-extern "C" void removeAndRaise(int signal)
+extern "C" void removeAndRaise(int signal, siginfo_t *info, void *)
 {
     // Only async-signal-safe calls from here on.
-    if (tracking.load())
+    if (tracking.exchange(false))
         ::unlinkat(trackedFolder, trackedName, 0);
-    // What was there before (the default action: the process ends with the
-    // signal, status 128 + n); it takes effect when this handler returns.
-    ::sigaction(signal, &previousCleanup[slot(signal)], nullptr);
+    // The default action again: the process ends with the signal once this
+    // handler returns.
+    ::signal(signal, SIG_DFL);
+    if (isFault(signal) && info != nullptr && info->si_code > 0)
+        return;  // the failing instruction runs again
     ::raise(signal);
 }
 
-sigset_t cleanupSet()
+// Every signal that ends the process; with faults = false only those sent
+// from outside, which may be held back without harm.
+sigset_t handledSet(bool faults)
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : kCleanupSignals)
-        sigaddset(&set, signal);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (endsTheProcess(signal) && (faults || !isFault(signal)))
+            sigaddset(&set, signal);
     return set;
 }
 
@@ -61,34 +82,38 @@ SaveSignals::SaveSignals()
     ::sigaction(SIGPIPE, &ignore, &previousPipe);
 
     struct sigaction cleanup {};
-    cleanup.sa_handler = removeAndRaise;
-    cleanup.sa_mask = cleanupSet();
-    for (int n = 0; n < 3; ++n) {
-        ::sigaction(kCleanupSignals[n], nullptr, &previousCleanup[n]);
-        if (previousCleanup[n].sa_handler != SIG_IGN)
-            ::sigaction(kCleanupSignals[n], &cleanup, nullptr);
+    cleanup.sa_sigaction = removeAndRaise;
+    cleanup.sa_flags = SA_SIGINFO;
+    cleanup.sa_mask = handledSet(false);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        handled[signal] = false;
+        struct sigaction was {};
+        if (!endsTheProcess(signal) || ::sigaction(signal, nullptr, &was) != 0)
+            continue;
+        if (!(was.sa_flags & SA_SIGINFO) && was.sa_handler == SIG_DFL)
+            handled[signal] = ::sigaction(signal, &cleanup, nullptr) == 0;
     }
 }
 
 SaveSignals::~SaveSignals()
 {
     forget();
-    for (int n = 0; n < 3; ++n)
-        ::sigaction(kCleanupSignals[n], &previousCleanup[n], nullptr);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (handled[signal])
+            ::signal(signal, SIG_DFL);
     ::sigaction(SIGXFSZ, &previousFileSize, nullptr);
     ::sigaction(SIGPIPE, &previousPipe, nullptr);
 }
 
 SaveSignals::Hold::Hold()
 {
-    const sigset_t set = cleanupSet();
-    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    const sigset_t set = handledSet(false);
+    ::pthread_sigmask(SIG_BLOCK, &set, &before_);
 }
 
 SaveSignals::Hold::~Hold()
 {
-    const sigset_t set = cleanupSet();
-    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 void SaveSignals::track(int folder, const char *name)

@@ -1,15 +1,21 @@
 #pragma once
 
+#include <csignal>
+
 // Signals during one save, set up by savePicture for as long as it runs.
 //
 // SIGXFSZ and SIGPIPE are ignored, so that a file larger than the file size
 // limit (EFBIG) or a FIFO whose reader goes away (EPIPE) is a write error
 // rather than a process killed without a word, the window with it.
 //
-// While a temporary file has a name in the target's folder, SIGINT, SIGTERM
-// and SIGHUP remove it before the signal takes its usual course, so an
-// interrupted save leaves nothing behind. Signals that were ignored when the
-// save began (nohup, a background job) stay ignored.
+// While a temporary file has a name in the target's folder, every other
+// signal whose default action ends the process (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, the real-time signals, a fault such
+// as SIGSEGV ...) removes it first; the process then ends as that signal
+// ends it, with the status a shell shows as 128 + its number. Only signals
+// left to their default action are taken over: one that was ignored when the
+// save began (nohup, a background job) stays ignored, and one the program
+// handles itself stays its own.
 //
 // One save at a time: the name is kept in static storage for the handler.
 class SaveSignals
@@ -20,8 +26,8 @@ public:
     SaveSignals(const SaveSignals &) = delete;
     SaveSignals &operator=(const SaveSignals &) = delete;
 
-    // Holds back the three signals while a temporary name is made and
-    // tracked, so that none arrives between the two.
+    // Holds back the signals that come from outside while a temporary name
+    // is made and tracked, so that none arrives between the two.
     class Hold
     {
     public:
@@ -29,6 +35,9 @@ public:
         ~Hold();
         Hold(const Hold &) = delete;
         Hold &operator=(const Hold &) = delete;
+
+    private:
+        sigset_t before_;
     };
 
     // The handlers remove folder/name (relative to the open folder) until

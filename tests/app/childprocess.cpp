@@ -50,7 +50,10 @@ int prepare(const ChildStream &stream, int childFd, posix_spawn_file_actions_t &
             return -1;
         ::fcntl(master, F_SETFD, FD_CLOEXEC);
         ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-        posix_spawn_file_actions_adddup2(&actions, slave, childFd);
+        // Opened by name in the child's new session: the first terminal
+        // becomes its controlling terminal (/dev/tty), as in a terminal
+        // window.
+        posix_spawn_file_actions_addopen(&actions, childFd, ::ptsname(master), O_RDWR, 0);
         childEnds.push_back(slave);
         return master;
     }
@@ -98,12 +101,18 @@ ChildRun runChild(const QByteArray &program, const QList<QByteArray> &arguments,
     }
     envp.push_back(nullptr);
 
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.out.kind == ChildStream::Terminal || options.err.kind == ChildStream::Terminal)
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+
     QElapsedTimer clock;
     clock.start();
     pid_t pid = -1;
-    const int spawned =
-        ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, &attributes,
+                                      argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     for (const int fd : childEnds)
         ::close(fd);
     if (spawned != 0) {
@@ -114,6 +123,7 @@ ChildRun runChild(const QByteArray &program, const QList<QByteArray> &arguments,
 
     // Both streams at once, or a child filling one pipe would wait forever.
     bool timedOut = false;
+    std::vector<int> finished;
     while (!readers.empty()) {
         std::vector<pollfd> polls;
         for (const Reader &reader : readers)
@@ -134,7 +144,10 @@ ChildRun runChild(const QByteArray &program, const QList<QByteArray> &arguments,
                 readers[n].into->append(buffer, got);
             } else if (got == 0 || errno != EINTR) {
                 // End of a pipe; EIO from a terminal whose last user left.
-                ::close(readers[n].fd);
+                // Closed once the child has ended: closing a terminal's
+                // master hangs it up, and SIGHUP would end a child that
+                // closed its standard output and is still on its way out.
+                finished.push_back(readers[n].fd);
                 readers.erase(readers.begin() + std::ptrdiff_t(n));
             }
         }
@@ -146,6 +159,8 @@ ChildRun runChild(const QByteArray &program, const QList<QByteArray> &arguments,
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    for (const int fd : finished)
+        ::close(fd);
     run.milliseconds = clock.elapsed();
     if (!timedOut && WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);

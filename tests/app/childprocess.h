@@ -5,7 +5,8 @@
 
 // Runs a program with its arguments as raw bytes (names that are not UTF-8
 // survive) and each standard stream set up as a test needs it: a pipe, a
-// pseudo-terminal, a file or closed. No display, no Wayland, no platform
+// pseudo-terminal (which is then also the child's controlling terminal,
+// /dev/tty), a file or closed. No display, no Wayland, no platform
 // chosen: what a script on a server has.
 struct ChildStream {
     enum Kind { Pipe, Terminal, File, Closed };

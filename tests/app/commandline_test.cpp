@@ -218,6 +218,12 @@ private slots:
     void pngHoldsTheBmpPixels();
     void fileNameIsKeptByteForByte_data();
     void fileNameIsKeptByteForByte();
+    void messagesAreOneQuotedLine_data();
+    void messagesAreOneQuotedLine();
+    void pictureNeverGoesToATerminal_data();
+    void pictureNeverGoesToATerminal();
+    void outOfMemory_data();
+    void outOfMemory();
     void progressOnATerminal_data();
     void progressOnATerminal();
     void progressOfALongRender();
@@ -758,30 +764,37 @@ void CommandLineTest::pngHoldsTheBmpPixels()
 void CommandLineTest::fileNameIsKeptByteForByte_data()
 {
     QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("shown");  // in a message, after "missing/"
 
     // Bytes that are no UTF-8 must reach the file system as they are, not
-    // as the replacement character's EF BF BD.
-    QTest::newRow("0xff, never in UTF-8") << QByteArray("nonutf8_\xff.bmp");
-    QTest::newRow("lone continuation byte") << QByteArray("a\x80z.bmp");
-    QTest::newRow("cut-off sequence") << QByteArray("caf\xc3.bmp");
-    QTest::newRow("Latin-1 e acute") << QByteArray("caf\xe9.png");
-    QTest::newRow("valid UTF-8") << QByteArray("caf\xc3\xa9.bmp");
+    // as the replacement character's EF BF BD. A message shows each such
+    // byte in octal in the shell's $'...' form (0xff is 377, 0x80 200, 0xc3
+    // 303, 0xe9 351), so that the line is valid UTF-8 and pasting the name
+    // into a shell gives the same bytes.
+    QTest::newRow("0xff, never in UTF-8")
+        << QByteArray("nonutf8_\xff.bmp") << QByteArray("nonutf8_'$'\\377''.bmp");
+    QTest::newRow("lone continuation byte")
+        << QByteArray("a\x80z.bmp") << QByteArray("a'$'\\200''z.bmp");
+    QTest::newRow("cut-off sequence")
+        << QByteArray("caf\xc3.bmp") << QByteArray("caf'$'\\303''.bmp");
+    QTest::newRow("Latin-1 e acute")
+        << QByteArray("caf\xe9.png") << QByteArray("caf'$'\\351''.png");
+    QTest::newRow("valid UTF-8") << QByteArray("caf\xc3\xa9.bmp") << QByteArray("caf\xc3\xa9.bmp");
 }
 
 void CommandLineTest::fileNameIsKeptByteForByte()
 {
     QFETCH(QByteArray, name);
+    QFETCH(QByteArray, shown);
     QTemporaryDir dir;
     ChildOptions options;
     options.workingDirectory = QFile::encodeName(dir.path());
 
-    // The name in a message is the name given, too.
     const ChildRun refused =
         runChild(DEDAREZAVA_BINARY, {"--render", "missing/" + name}, options);
     QCOMPARE(refused.exitCode, 2);
-    QVERIFY2(refused.err.startsWith("dedarezava: Cannot write the file 'missing/" + name
-                                    + "' given to '--render'"),
-             refused.err.constData());
+    QCOMPARE(refused.err, "dedarezava: Cannot write the file 'missing/" + shown
+                              + "' given to '--render': No such file or directory.\n");
 
     if (QString::fromUtf8(name).toUtf8() != name && !saveKeepsNameBytes())
         QSKIP("savePicture changes a name that is no UTF-8; the file part of this row needs it");
@@ -791,6 +804,170 @@ void CommandLineTest::fileNameIsKeptByteForByte()
     const QList<QByteArray> names = namesIn(options.workingDirectory);
     removeFilesIn(options.workingDirectory);
     QCOMPARE(names, QList<QByteArray>{name});
+}
+
+void CommandLineTest::messagesAreOneQuotedLine_data()
+{
+    // Names and values as GNU coreutils shows them in a message: in single
+    // quotes with printable text as it is; a control character, a byte that
+    // is no UTF-8 or another character that cannot be shown ends the quote
+    // and stands in the shell's $'...' form (C escapes for \a \b \f \n \r
+    // \t \v, octal bytes for the rest: ESC is 033), after which the quote
+    // opens again; an apostrophe is '\''. So the terminal shows exactly one
+    // line and receives no control sequence.
+    QTest::addColumn<QList<QByteArray>>("args");
+    QTest::addColumn<QByteArray>("err");  // the one line, without its "\n"
+
+    const QByteArray missing = "' given to '--render': No such file or directory.";
+    const auto cannotWrite = [&](const QByteArray &name) {
+        return "dedarezava: Cannot write the file " + name + missing.mid(1);
+    };
+    const QByteArray modeExpected = " for '--mode': expected mandelbrot, julia or exponential.";
+    QTest::newRow("title and clear-screen sequences in a name")
+        << QList<QByteArray>{"--render", "nodir/\x1b]0;pwned\a\x1b[2Jx.bmp"}
+        << cannotWrite("'nodir/'$'\\033'']0;pwned'$'\\a\\033''[2Jx.bmp'");
+    QTest::newRow("newline in a name")
+        << QList<QByteArray>{"--render", "nodir/a\nb.bmp"}
+        << cannotWrite("'nodir/a'$'\\n''b.bmp'");
+    QTest::newRow("carriage return and tab in a name")
+        << QList<QByteArray>{"--render", "nodir/\rx\t.bmp"}
+        << cannotWrite("'nodir/'$'\\r''x'$'\\t''.bmp'");
+    // Printable characters beyond ASCII are text; the C1 control CSI
+    // (U+009B, C2 9B) and the right-to-left override (U+202E, E2 80 AE),
+    // which would reorder what follows on the screen, are not.
+    QTest::newRow("kanji as they are")
+        << QList<QByteArray>{"--render", "nodir/\xe7\xb5\xb5.bmp"}
+        << cannotWrite("'nodir/\xe7\xb5\xb5.bmp'");
+    QTest::newRow("C1 control in UTF-8")
+        << QList<QByteArray>{"--render", "nodir/\xc2\x9b" "2J.bmp"}
+        << cannotWrite("'nodir/'$'\\302\\233''2J.bmp'");
+    QTest::newRow("right-to-left override")
+        << QList<QByteArray>{"--render", "nodir/\xe2\x80\xae" "pmb.exe"}
+        << cannotWrite("'nodir/'$'\\342\\200\\256''pmb.exe'");
+    // An apostrophe alone reads better in double quotes; with a character
+    // that is special inside them ($) it stays in single quotes.
+    QTest::newRow("apostrophe") << QList<QByteArray>{"--render", "nodir/it's.bmp"}
+                                << cannotWrite("\"nodir/it's.bmp\"");
+    QTest::newRow("apostrophe and a dollar")
+        << QList<QByteArray>{"--render", "nodir/it's $HOME.bmp"}
+        << cannotWrite("'nodir/it'\\''s $HOME.bmp'");
+    QTest::newRow("escape in --mode")
+        << QList<QByteArray>{"--render", "x.bmp", "--mode", "\x1b[31mjulia"}
+        << "dedarezava: Invalid value ''$'\\033''[31mjulia'" + modeExpected;
+    QTest::newRow("newline in --limit")
+        << QList<QByteArray>{"--render", "x.bmp", "--limit", "5\n0"}
+        << QByteArray("dedarezava: Invalid value '5'$'\\n''0' for '--limit': expected a whole "
+                      "number from 1 to 2147483647.");
+    QTest::newRow("no UTF-8 in --mode")
+        << QList<QByteArray>{"--render", "x.bmp", "--mode", "j\xfflia"}
+        << "dedarezava: Invalid value 'j'$'\\377''lia'" + modeExpected;
+    QTest::newRow("escape in an unknown option")
+        << QList<QByteArray>{"--render", "x.bmp", "--\x1b[2J"}
+        << QByteArray("dedarezava: Unknown option '--'$'\\033''[2J'.");
+    // Ending in an escape: the $'...' part's own quote closes it.
+    QTest::newRow("stray argument of one invalid byte")
+        << QList<QByteArray>{"\xff"} << QByteArray("dedarezava: Unexpected argument ''$'\\377'.");
+}
+
+void CommandLineTest::messagesAreOneQuotedLine()
+{
+    QFETCH(QList<QByteArray>, args);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    ChildOptions options;
+    options.workingDirectory = QFile::encodeName(dir.path());
+    const ChildRun run = runChild(DEDAREZAVA_BINARY, args, options);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err, err + '\n');
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(entriesOf(dir.path()).isEmpty());
+}
+
+void CommandLineTest::pictureNeverGoesToATerminal_data()
+{
+    // Whatever name leads to it, a terminal gets no picture: the descriptor
+    // that was opened is a terminal. Standard error is made a terminal (and
+    // --quiet keeps the progress off it) where the name reaches it.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("onStandardError");
+
+    QTest::newRow("/dev/stdout") << QByteArray("/dev/stdout") << false;
+    QTest::newRow("/dev/tty, the controlling terminal") << QByteArray("/dev/tty") << true;
+    QTest::newRow("/proc/self/fd/2") << QByteArray("/proc/self/fd/2") << true;
+}
+
+void CommandLineTest::pictureNeverGoesToATerminal()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, onStandardError);
+    ChildOptions options;
+    (onStandardError ? options.err : options.out) = {ChildStream::Terminal, {}};
+    const ChildRun run = runChild(DEDAREZAVA_BINARY, {"--render", name, "--quiet"}, options);
+    QCOMPARE(run.exitCode, 2);
+    const QString line = QStringLiteral("dedarezava: Not writing a picture to a terminal: '%1' "
+                                        "given to '--render' is one.")
+                             .arg(QString::fromLatin1(name));
+    // The terminal shows the message alone, or nothing; no byte of a BMP.
+    if (onStandardError) {
+        QCOMPARE(screenAfter(run.err), QStringList{line});
+        QVERIFY(!run.err.contains("BM"));
+    } else {
+        QCOMPARE(QString::fromUtf8(run.err), line + QLatin1Char('\n'));
+        QCOMPARE(run.out, QByteArray());
+    }
+}
+
+void CommandLineTest::outOfMemory_data()
+{
+    // An 8000 x 8000 picture is 256,000,000 bytes in memory (4 a pixel) and
+    // its BMP 192,000,054 bytes more. Under 200 MB of address space the
+    // picture itself cannot be had; under 300 to 500 MB it can, but what
+    // the save needs besides it may not (how much that is depends on how
+    // the file is made). Either way the outcome is the one line and status
+    // 2 with the old file untouched, or, where it fitted, the whole file.
+    QTest::addColumn<int>("megabytes");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("200 MB") << 200 << QStringLiteral("big.bmp");
+    QTest::newRow("300 MB") << 300 << QStringLiteral("big.bmp");
+    QTest::newRow("400 MB") << 400 << QStringLiteral("big.bmp");
+    QTest::newRow("500 MB") << 500 << QStringLiteral("big.bmp");
+    QTest::newRow("400 MB, PNG") << 400 << QStringLiteral("big.png");
+}
+
+void CommandLineTest::outOfMemory()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer reserves terabytes of address space: no ulimit -v under it");
+#endif
+    QFETCH(int, megabytes);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    const QByteArray before = "an older picture";
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    // prlimit --as is ulimit -v for the one program.
+    const ChildRun run = runChild(
+        "/usr/bin/prlimit",
+        {"--as=" + QByteArray::number(qint64(megabytes) * 1024 * 1024), "--",
+         DEDAREZAVA_BINARY, "--render", QFile::encodeName(file), "--size", "8000", "--detailed",
+         "--limit", "1"});
+    if (run.exitCode == 0) {
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(QImage(file).size(), QSize(8000, 8000));
+    } else {
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err,
+                 QByteArray("dedarezava: Not enough memory for a picture of 8000 x 8000.\n"));
+        QCOMPARE(readAll(file), before);
+    }
+    QCOMPARE(entriesOf(dir.path()), QStringList{name});
+    if (megabytes == 200)
+        QCOMPARE(run.exitCode, 2);  // 256 MB of pixels cannot fit in 200
 }
 
 void CommandLineTest::progressOnATerminal_data()

@@ -75,7 +75,8 @@ changelog() { dpkg-parsechangelog -l "$source_dir/desktop/changelog" -S "$1"; }
 
 # The manual page is the packaged program's: its version, every option its
 # --help names, and the copyright holder of the copyright file.
-manual=$(MANWIDTH=80 man -l "$fsys/usr/share/man/man1/dedarezava.1.gz" 2>&1)
+# Not justified: stretched spaces would depend on how many lines came before.
+manual=$(MANWIDTH=80 man --nj -l "$fsys/usr/share/man/man1/dedarezava.1.gz" 2>&1)
 grep -q "^dedarezava $version " <<<"$manual" || fail "manual page is not of $version:
 $manual"
 options=$("$fsys/usr/bin/dedarezava" --help | grep -oE -- '--[a-z]+' | sort -u)

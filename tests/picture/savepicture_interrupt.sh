@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# SIGINT, SIGTERM or SIGHUP in the middle of a save with a named temporary
-# file (as on a file system without O_TMPFILE): the process ends as killed by
-# that signal, the temporary file is gone and the old file is as it was.
+# A signal in the middle of a save with a named temporary file (as on a file
+# system without O_TMPFILE): every signal whose default action ends the
+# process, from the terminal's keys (INT, QUIT), from kill and nohup (TERM,
+# HUP, USR1, USR2), from timers and resource limits (ALRM, VTALRM, PROF,
+# XCPU), a real-time signal and a fault sent from outside (SEGV). The
+# process ends as killed by that signal, the temporary file is gone and the
+# old file is as it was.
 # usage: savepicture_interrupt.sh SAVE_PROBE
 set -euo pipefail
 probe=$1
 # Job control: background jobs then keep SIGINT instead of ignoring it.
 set -m
 shopt -s dotglob nullglob
+# SIGQUIT, SIGXCPU and SIGSEGV would leave a core file.
+ulimit -c 0
 
 top=$(mktemp -d)
 trap 'rm -rf "$top"' EXIT
@@ -38,7 +44,14 @@ interrupt_mid_write() {
     cmp -s "$dir/picture.bmp" "$top/before"
 }
 
-for signal in INT TERM HUP; do
+signals=(INT TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU RTMIN SEGV)
+# AddressSanitizer keeps SIGSEGV for its own report, and the save leaves a
+# signal the program handles itself to the program.
+if ldd "$probe" 2>/dev/null | grep -q libasan; then
+    echo "SKIP: SIGSEGV under AddressSanitizer, which handles it itself"
+    signals=("${signals[@]/SEGV}")
+fi
+for signal in ${signals[@]}; do
     caught=no
     for attempt in 1 2 3 4 5; do
         if interrupt_mid_write "$signal"; then
@@ -48,6 +61,7 @@ for signal in INT TERM HUP; do
         [[ $(ls -A "$dir") == picture.bmp ]] || fail "SIG$signal: left $(ls -A "$dir" | tr '\n' ' ')"
     done
     [[ $caught == yes ]] || fail "SIG$signal: never caught the save mid-write in 5 tries"
+    # As a shell shows any process killed by a signal.
     expected=$((128 + $(kill -l "$signal")))
     [[ $status -eq $expected ]] || fail "SIG$signal: status $status, expected $expected"
     [[ $(ls -A "$dir") == picture.bmp ]] \
