@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
@@ -919,11 +920,10 @@ void CommandLineTest::pictureNeverGoesToATerminal()
 
 void CommandLineTest::outOfMemory_data()
 {
-    // An 8000 x 8000 picture is 256,000,000 bytes in memory (4 a pixel) and
-    // its BMP 192,000,054 bytes more. Under 200 MB of address space the
-    // picture itself cannot be had; under 300 to 500 MB it can, but what
-    // the save needs besides it may not (how much that is depends on how
-    // the file is made). Either way the outcome is the one line and status
+    // An 8000 x 8000 picture is 192,000,000 bytes in memory (3 a pixel).
+    // Under 200 MB of address space the picture and the program cannot both
+    // be had; under 300 to 500 MB they can, but what the save needs besides
+    // may not (how much that is depends on how the file is made). Either way the outcome is the one line and status
     // 2 with the old file untouched, or, where it fitted, the whole file.
     QTest::addColumn<int>("megabytes");
     QTest::addColumn<QString>("name");
@@ -958,6 +958,7 @@ void CommandLineTest::outOfMemory()
          "--limit", "1"});
     if (run.exitCode == 0) {
         QCOMPARE(run.err, QByteArray());
+        QImageReader::setAllocationLimit(0);  // larger than Qt reads by default
         QCOMPARE(QImage(file).size(), QSize(8000, 8000));
     } else {
         QCOMPARE(run.exitCode, 2);
