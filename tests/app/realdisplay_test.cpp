@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <cmath>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -42,6 +45,7 @@ private slots:
     }
     void typedKeysDrawAndQueueBehindARender();
     void renderIsOnTheServerWhenItEnds();
+    void uncoveredDuringARenderIsRepainted();
     void windowTitleAndIconText();
     void errorBoxShowsItsWholeCaption();
     void errorBoxForALongPathStaysOnTheScreen();
@@ -145,6 +149,58 @@ void RealDisplayTest::renderIsOnTheServerWhenItEnds()
         form.screen()->grabWindow(form.winId(), 32, 3, 200, 200).toImage()
             .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(onServer, form.PaintBox1->pixels().convertToFormat(QImage::Format_RGB32));
+}
+
+void RealDisplayTest::uncoveredDuringARenderIsRepainted()
+{
+    // A window over part of the form goes away while a long render runs:
+    // the X server asks the form to repaint what it uncovered, and the form
+    // does so then, not when the render is over.
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Panel3's labels, edit box and buttons, which a render leaves as they are.
+    const QRect covered(form.mapToGlobal(QPoint(260, 100)), QSize(80, 120));
+    const auto onServer = [&] {
+        return form.screen()->grabWindow(0, covered.x(), covered.y(), covered.width(),
+                                         covered.height()).toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = onServer();
+    QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    cover.setAutoFillBackground(true);
+    cover.setPalette(QPalette(Qt::magenta));
+    cover.setGeometry(covered);
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QTRY_VERIFY(onServer() != before);
+
+    // Some seconds: the exponential map's parameter plane close around its
+    // parabolic point c = 0 (z -> e^(z - 1) has the fixed point 1 with
+    // multiplier 1), where orbits neither escape nor repeat for long.
+    form.RadioButton3->setChecked(true);
+    form.CheckBox1->setChecked(true);
+    form.viewParameters() = {0.0, 0.0, std::ldexp(1.0, -16), 6000, 1};
+    QImage during;
+    int position = -1;
+    QElapsedTimer sinceUncovered;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &form, [&] {
+        if (cover.isVisible()) {
+            cover.hide();
+            sinceUncovered.start();
+        } else if (during.isNull() && sinceUncovered.elapsed() >= 300) {
+            during = onServer();
+            position = form.ProgressBar1->value();
+        }
+    });
+    poll.start(50);
+    form.Button1->click();
+    poll.stop();
+
+    QVERIFY2(!during.isNull(), "the render ended before the uncovered part was looked at");
+    QVERIFY2(position < form.ProgressBar1->maximum(), "the render had ended");
+    QCOMPARE(during, before);
 }
 
 void RealDisplayTest::windowTitleAndIconText()
