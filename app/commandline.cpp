@@ -73,11 +73,16 @@ memory, or FILE or standard output cannot be written (a picture is never
 written to a terminal).
 )";
 
-// After the version line, as GNU programs print it; the holder is LICENSE's.
-const char kVersionTail[] = R"(Copyright (C) 2026 Dedarezava
+// After the version line, as GNU programs print it; the holder is LICENSE's,
+// the program's author. The empty line keeps the copyright and the licence
+// on lines of their own in the manual page made from this text.
+const char kVersionTail[] = R"(Copyright (C) 2026 Dirararev
+
 License MIT: the MIT License, whose full text comes with the program.
 This is free software: you are free to change and redistribute it.
-There is NO WARRANTY, to the extent permitted by law.)";
+There is NO WARRANTY, to the extent permitted by law.
+
+Written by Dirararev.)";
 
 void printLine(std::FILE *stream, const QString &line)
 {

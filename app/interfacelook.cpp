@@ -6,6 +6,8 @@
 #include <QProxyStyle>
 #include <QTranslator>
 
+#include <cstring>
+
 namespace {
 
 // The check boxes and radio buttons were laid out for a tighter gap between
@@ -19,6 +21,36 @@ public:
             return 4;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+};
+
+// Qt 6.4's Japanese file has the words for the kinds of entry in the file
+// dialog's list (folder, drive, ...) only under the dialog's old context,
+// not under the one Qt 6 asks with, so the list would show them in English.
+// These are the words that file gives the dialog.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char *context, const char *sourceText, const char *,
+                      int) const override
+    {
+        static const struct {
+            const char *source;
+            const char *text;
+        } kKinds[] = {
+            {"Drive", "ドライブ"},
+            {"Folder", "フォルダ"},
+            {"Shortcut", "ショートカット"},
+            {"Unknown", "不明"},
+        };
+        if (std::strcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        for (const auto &kind : kKinds)
+            if (std::strcmp(sourceText, kind.source) == 0)
+                return QString::fromUtf8(kind.text);
+        return {};
+    }
+    bool isEmpty() const override { return false; }
 };
 
 } // namespace
@@ -41,6 +73,9 @@ void applyInterfaceLook()
 
 void loadJapaneseQtTexts(QApplication &app)
 {
+    // Asked last: the translator installed last answers first, so Qt's own
+    // file keeps its say wherever it has the word.
+    QApplication::installTranslator(new MissingQtTexts(&app));
     auto *translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_ja"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -1,6 +1,7 @@
 #include "tform1.h"
 
 #include "commandline.h"
+#include "displayopening.h"
 #include "errorbox.h"
 #include "fixedwindowstate.h"
 #include "interfacelook.h"
@@ -34,7 +35,9 @@ int main(int argc, char *argv[])
     // Qt sees none of the user's arguments: the window takes none, and
     // "-reverse" and the like were refused above.
     int qtArgc = std::min(argc, 1);
+    DisplayOpening opening;
     QApplication app(qtArgc, argv);
+    opening.opened();
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     // Lets a Wayland desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.dedarezava.Dedarezava"));

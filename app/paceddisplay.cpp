@@ -7,6 +7,7 @@
 #include "paintbox.h"
 #include "screencolor.h"
 
+#include <QCoreApplication>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -120,6 +121,11 @@ void PacedDisplay::present(QWidget *syncThrough)
     else if (changed)
         c_.progressBar->repaint();
     if (rendering_) {
+        // What the window system asks of the window (a compositor's
+        // configure, an expose, a state change and the window's answer) is
+        // handled here, once a frame; the user's input waits for the end.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        forgetPixelAddresses();
         c_.progressBar->setUpdatesEnabled(false);
         // The render's arithmetic comes next.
         clearUpperVectorState();

@@ -22,6 +22,10 @@ class QLineEdit;
 //   field emptied for the file's name.
 // - a name with a wildcard would be saved as it stands; it shows the files
 //   that match it instead, as file dialogs have long done.
+// - its list gives sizes and dates in the system's locale and file types in
+//   the program's, English under a C or English locale, in columns too
+//   narrow for them. Here they are Japanese, like the rest of the dialog,
+//   and the columns and the side bar are wide enough to read them whole.
 class SaveDialog : public QFileDialog
 {
     Q_OBJECT
@@ -42,9 +46,11 @@ private:
     void completeAfterLoading(const QString &folder);
     bool nameTooLong() const;
     void enableSaveForLongName();
+    void fitColumns();
 
     QLineEdit *nameEdit_ = nullptr;
     QCompleter *completer_ = nullptr;
     QFileSystemModel *model_ = nullptr;
     bool typedSinceEntering_ = false;
+    bool fitted_ = false;
 };

@@ -16,6 +16,7 @@
 #include "windowdescription.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include <ctime>
 #include <exception>
@@ -159,10 +161,27 @@ std::optional<QString> TForm1::runSaveDialog(const QString &name)
 // stays and the program goes on.
 void TForm1::runHandler(void (TForm1::*handler)())
 {
-    try {
-        (this->*handler)();
-    } catch (const std::exception &error) {
-        reportError(QString::fromUtf8(error.what()));
+    runInTurn([this, handler] {
+        try {
+            (this->*handler)();
+        } catch (const std::exception &error) {
+            reportError(QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+// Handlers run one at a time. A render lets the window system in between
+// its frames, and with it whatever else may click a button (a timer, an
+// assistive technology's press): such a click waits for the render, as a
+// key pressed meanwhile waits in the queue.
+void TForm1::runInTurn(std::function<void()> work)
+{
+    inTurn_.push_back(std::move(work));
+    if (inTurn_.size() > 1)
+        return;
+    while (!inTurn_.empty()) {
+        inTurn_.front()();
+        inTurn_.pop_front();
     }
 }
 
@@ -195,10 +214,28 @@ void TForm1::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // A close asked for during a render (a compositor's close button) ends
+    // the program once the render has ended, as a close waiting in the queue
+    // would; what else was waiting then is never handled.
+    if (rendering_ && !inTurn_.empty()) {
+        event->ignore();
+        runInTurn([this] {
+            if (close())
+                inTurn_.erase(inTurn_.begin() + 1, inTurn_.end());
+        });
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void TForm1::Button1Click()
 {
     const RenderSwitches switches{selectedMode(), CheckBox1->isChecked(), CheckBox2->isChecked()};
     describePicture(*PaintBox1, *Image1, params_, switches);
+    rendering_ = true;
+    const auto rendered = qScopeGuard([this] { rendering_ = false; });
     display_->beginRender(switches.keep);
     try {
         runRender(params_, switches, *display_);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,12 +97,14 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void takeControls(const BuiltWindow &built);
     void connectHandlers();
     std::optional<QString> runSaveDialog(const QString &name);
     void runHandler(void (TForm1::*handler)());
+    void runInTurn(std::function<void()> work);
     RenderMode selectedMode() const;
     QString text(double value) const;
     static void showText(QLineEdit *edit, const QString &text);
@@ -112,4 +115,7 @@ private:
     QChar decimalSeparator_;
     SaveDialog *saveDialog_ = nullptr;
     QString saveFileName_ = QStringLiteral("fractal.bmp");
+    // The handler running (first) and those asked for meanwhile, in order.
+    std::deque<std::function<void()>> inTurn_;
+    bool rendering_ = false;
 };

@@ -31,13 +31,13 @@ install(FILES ${DEDAREZAVA_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dedarezava)
-set(CPACK_PACKAGE_VENDOR Dedarezava)
+set(CPACK_PACKAGE_VENDOR Dirararev)
 set(CPACK_PACKAGE_CONTACT ${DEDAREZAVA_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for escape-time fractals")
 set(CPACK_PACKAGE_DESCRIPTION [[A small desktop viewer for the Mandelbrot set, filled Julia sets of
 z^2 + c and the parameter plane of the exponential map, with a Japanese
-interface. It can also write the picture of a view as a BMP file from the
-command line, without a display.]])
+interface. It can also write the picture of a view as a BMP or PNG file
+from the command line, without a display.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -45,10 +45,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The Qt libraries, with their versions, come from dpkg-shlibdeps; what the
 # program loads at run time it has to be told: the X11 platform plugin, Qt's
-# Japanese dialog texts, and the font the window was laid out for.
+# Japanese dialog texts, the Japanese names of file types that the save
+# dialog lists, and the font the window was laid out for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, qt6-translations-l10n, fonts-monapo | fonts-ipafont-gothic")
+    "qt6-qpa-plugins, qt6-translations-l10n, shared-mime-info, fonts-monapo | fonts-ipafont-gothic")
 # On a Wayland desktop the window runs natively with Qt's Wayland plugin
 # (through Xwayland without it).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

@@ -417,14 +417,18 @@ void CommandLineTest::helpNamesEveryOption()
     const ChildRun version = runProgram({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     // GNU's layout: name and version, then the holder and year of LICENSE
-    // ("Copyright (c) 2026 Dedarezava"), the licence and the warranty.
+    // ("Copyright (c) 2026 Dirararev", the author the window's title names),
+    // the licence and the warranty, and who wrote it.
     QCOMPARE(version.out, QByteArray("dedarezava " DEDAREZAVA_VERSION "\n"
-                                     "Copyright (C) 2026 Dedarezava\n"
+                                     "Copyright (C) 2026 Dirararev\n"
+                                     "\n"
                                      "License MIT: the MIT License, whose full text comes with "
                                      "the program.\n"
                                      "This is free software: you are free to change and "
                                      "redistribute it.\n"
-                                     "There is NO WARRANTY, to the extent permitted by law.\n"));
+                                     "There is NO WARRANTY, to the extent permitted by law.\n"
+                                     "\n"
+                                     "Written by Dirararev.\n"));
     QVERIFY(version.err.isEmpty());
 }
 

@@ -27,19 +27,39 @@ message=$(bare "$program" -reverse 2>&1) || status=$?
 [ "$status" = 2 ] || fail "-reverse exited $status"
 [ "$message" = "dedarezava: Unknown option '-reverse'." ] || fail "-reverse said: $message"
 
-# The window itself needs a display: one line says so and names what works
-# without one, instead of Qt's own lines and an abort.
-status=0
-bare "$program" </dev/null >"$dir/out" 2>"$dir/err" || status=$?
-[ "$status" = 2 ] || fail "the window without a display exited $status: $(cat "$dir/err")"
-[ ! -s "$dir/out" ] || fail "the window without a display wrote to standard output: $(cat "$dir/out")"
-[ "$(wc -l <"$dir/err")" = 1 ] || fail "the window without a display said more than one line:
+# The window itself needs a display. Without one, or with one that cannot be
+# reached, one line says which and why, and the status is 2: none of Qt's
+# lines or of the libraries' under it, and no abort.
+# An X display number that no server has taken: none has its lock file.
+free=99
+while [ -e "/tmp/.X$free-lock" ] || [ -e "/tmp/.X11-unix/X$free" ]; do free=$((free + 1)); done
+runtime="$dir/runtime"
+mkdir -m 700 "$runtime"
+# Rows: what the row shows | the environment | the line expected (an
+# extended regular expression, whole). No X server answers at :$free, and
+# the reason is the system's, so it is matched loosely; the Wayland socket's
+# is "No such file or directory".
+rows=(
+"no display at all||^dedarezava: No display to open the window on .*'--render FILE' writes a picture without one\.\$"
+"empty variables count as none, as Qt takes them|DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM=|^dedarezava: No display to open the window on .*'--render FILE' writes a picture without one\.\$"
+"X display without a server|DISPLAY=:$free|^dedarezava: Cannot open the window on the X display ':$free': [A-Z][^:]*\.\$"
+"Wayland display without a socket|QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=nosuch XDG_RUNTIME_DIR=$runtime|^dedarezava: Cannot open the window on the Wayland display 'nosuch' \($runtime/nosuch\): No such file or directory\.\$"
+"both tried, Wayland first, as Qt does|WAYLAND_DISPLAY=nosuch XDG_RUNTIME_DIR=$runtime DISPLAY=:$free|^dedarezava: Cannot open the window on the Wayland display 'nosuch' \($runtime/nosuch\): No such file or directory; nor on the X display ':$free': [A-Z][^:]*\.\$"
+"no runtime folder for Wayland, which libwayland would say in its own words|QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=nosuch|^dedarezava: Cannot open the window on the Wayland display 'nosuch': XDG_RUNTIME_DIR is not set\.\$"
+)
+for row in "${rows[@]}"; do
+    IFS='|' read -r what variables expected <<<"$row"
+    status=0
+    # A clean environment but for the sanitizers' settings, so that a
+    # desktop session's variables cannot change which display is tried.
+    # shellcheck disable=SC2086
+    env -i PATH="$PATH" HOME="$HOME" ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
+        UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" $variables "$program" </dev/null >"$dir/out" 2>"$dir/err" \
+        || status=$?
+    [ "$status" = 2 ] || fail "$what: exited $status: $(cat "$dir/err")"
+    [ ! -s "$dir/out" ] || fail "$what: wrote to standard output: $(cat "$dir/out")"
+    [ "$(wc -l <"$dir/err")" = 1 ] || fail "$what: said more than one line:
 $(cat "$dir/err")"
-grep -q "^dedarezava: No display to open the window on .*'--render FILE' writes a picture without one\.$" "$dir/err" \
-    || fail "the window without a display said: $(cat "$dir/err")"
-# Empty variables are no display either, as Qt treats them.
-status=0
-message=$(env DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= "$program" 2>&1 </dev/null) || status=$?
-[ "$status" = 2 ] || fail "with empty display variables exited $status: $message"
-[ "$message" = "$(cat "$dir/err")" ] || fail "with empty display variables said: $message"
+    grep -Eq "$expected" "$dir/err" || fail "$what: said: $(cat "$dir/err")"
+done
 echo "no-display test passed"

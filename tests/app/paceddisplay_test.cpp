@@ -10,13 +10,17 @@
 #include "tform1.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -105,6 +109,8 @@ private slots:
     void framesShowOnlyNewColumns_data();
     void framesShowOnlyNewColumns();
     void errorShowsEverythingDrawnBeforeIt();
+    void requestsDuringARenderWaitForIt_data();
+    void requestsDuringARenderWaitForIt();
 };
 
 void PacedDisplayTest::framesShowOnlyNewColumns_data()
@@ -221,6 +227,67 @@ void PacedDisplayTest::errorShowsEverythingDrawnBeforeIt()
             mismatches += (screen.pixel(x, y) | 0xFF000000u) != (want | 0xFF000000u);
         }
     QCOMPARE(mismatches, 0);
+}
+
+void PacedDisplayTest::requestsDuringARenderWaitForIt_data()
+{
+    // What reaches the window while a render lets the window system in at
+    // its frames: a click from elsewhere than the keyboard or the mouse (an
+    // assistive technology's, here a timer's), and a close asked for by the
+    // compositor (posted to the window as the window system delivers it).
+    QTest::addColumn<bool>("close");
+    QTest::newRow("a click on Save") << false;
+    QTest::newRow("a close from the window system") << true;
+}
+
+void PacedDisplayTest::requestsDuringARenderWaitForIt()
+{
+    QFETCH(bool, close);
+    // Every column takes a frame: the window system is heard after each.
+    SteppedForm stepped(20ms);
+    TForm1 &form = stepped.form;
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const auto quitAgain = qScopeGuard([] { QGuiApplication::setQuitOnLastWindowClosed(true); });
+    form.CheckBox2->setChecked(true);
+    form.Button1->click();
+    QVERIFY(form.Button10->isEnabled());
+
+    // Where the render stood when the request came and when it was handled;
+    // whether the window was up at every column.
+    int arrived = -1;
+    int handled = -1;
+    bool drawEnabledWhenHandled = false;
+    bool shownThroughout = true;
+    connect(form.ProgressBar1, &QProgressBar::valueChanged, &form,
+            [&] { shownThroughout = shownThroughout && form.isVisible(); });
+    form.askSaveFileName = [&](const QString &) {
+        handled = form.ProgressBar1->value();
+        drawEnabledWhenHandled = form.Button1->isEnabled();
+        return std::optional<QString>();
+    };
+    QTimer::singleShot(0, &form, [&] {
+        arrived = form.ProgressBar1->value();
+        if (close)
+            QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
+        else
+            form.Button10->click();
+    });
+    stepped.now = {};
+    form.Button1->click();
+    QCoreApplication::processEvents();
+
+    // The request came at the first frame (after column 1 of 100), and was
+    // handled once the render had drawn its last column and enabled Draw.
+    QCOMPARE(arrived, 1);
+    QVERIFY(shownThroughout);
+    QCOMPARE(form.ProgressBar1->value(), 100);
+    if (close) {
+        QVERIFY(!form.isVisible());
+    } else {
+        QCOMPARE(handled, 100);
+        QVERIFY(drawEnabledWhenHandled);
+        QVERIFY(form.isVisible());
+    }
 }
 
 QTEST_MAIN(PacedDisplayTest)

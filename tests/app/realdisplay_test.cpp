@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
@@ -26,19 +27,31 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+
+#include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 class RealDisplayTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { applyInterfaceLook(); }
+    void initTestCase()
+    {
+        applyInterfaceLook();
+        loadJapaneseQtTexts(*qApp);
+    }
     void typedKeysDrawAndQueueBehindARender();
     void renderIsOnTheServerWhenItEnds();
+    void uncoveredDuringARenderIsRepainted();
     void windowTitleAndIconText();
     void errorBoxShowsItsWholeCaption();
     void errorBoxForALongPathStaysOnTheScreen();
     void saveDialogLeavesNoGrab_data();
     void saveDialogLeavesNoGrab();
+    void saveDialogListIsJapaneseAndWhole();
 
 private:
     static void xdotool(const QStringList &arguments)
@@ -136,6 +149,58 @@ void RealDisplayTest::renderIsOnTheServerWhenItEnds()
         form.screen()->grabWindow(form.winId(), 32, 3, 200, 200).toImage()
             .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(onServer, form.PaintBox1->pixels().convertToFormat(QImage::Format_RGB32));
+}
+
+void RealDisplayTest::uncoveredDuringARenderIsRepainted()
+{
+    // A window over part of the form goes away while a long render runs:
+    // the X server asks the form to repaint what it uncovered, and the form
+    // does so then, not when the render is over.
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Panel3's labels, edit box and buttons, which a render leaves as they are.
+    const QRect covered(form.mapToGlobal(QPoint(260, 100)), QSize(80, 120));
+    const auto onServer = [&] {
+        return form.screen()->grabWindow(0, covered.x(), covered.y(), covered.width(),
+                                         covered.height()).toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = onServer();
+    QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    cover.setAutoFillBackground(true);
+    cover.setPalette(QPalette(Qt::magenta));
+    cover.setGeometry(covered);
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    QTRY_VERIFY(onServer() != before);
+
+    // Some seconds: the exponential map's parameter plane close around its
+    // parabolic point c = 0 (z -> e^(z - 1) has the fixed point 1 with
+    // multiplier 1), where orbits neither escape nor repeat for long.
+    form.RadioButton3->setChecked(true);
+    form.CheckBox1->setChecked(true);
+    form.viewParameters() = {0.0, 0.0, std::ldexp(1.0, -16), 6000, 1};
+    QImage during;
+    int position = -1;
+    QElapsedTimer sinceUncovered;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &form, [&] {
+        if (cover.isVisible()) {
+            cover.hide();
+            sinceUncovered.start();
+        } else if (during.isNull() && sinceUncovered.elapsed() >= 300) {
+            during = onServer();
+            position = form.ProgressBar1->value();
+        }
+    });
+    poll.start(50);
+    form.Button1->click();
+    poll.stop();
+
+    QVERIFY2(!during.isNull(), "the render ended before the uncovered part was looked at");
+    QVERIFY2(position < form.ProgressBar1->maximum(), "the render had ended");
+    QCOMPARE(during, before);
 }
 
 void RealDisplayTest::windowTitleAndIconText()
@@ -470,6 +535,94 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
                     .split(QLatin1Char(' ')));
         QTRY_COMPARE_WITH_TIMEOUT(form.Edit5->text(), QString::number(limit), 3000);
     }
+}
+
+void RealDisplayTest::saveDialogListIsJapaneseAndWhole()
+{
+    // What the list shows is the same Japanese whatever the locale the
+    // program runs in (ctest runs this under C.UTF-8 and ja_JP.UTF-8), and
+    // every cell and place name reads whole.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pictures")));
+    const QDateTime modified(QDate(2026, 12, 12), QTime(22, 36, 40));
+    for (const auto &[name, size] : {std::pair{"tiny.bmp", 3}, {"mandelbrot-zoom-0001.bmp", 120054}}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray(size, '\0')) == size && file.flush());
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    const timespec times[2] = {{modified.toSecsSinceEpoch(), 0}, {modified.toSecsSinceEpoch(), 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(QStringLiteral("pictures"))).constData(),
+                         times, 0),
+             0);
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
+
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.CheckBox2->click();
+    form.Button1->click();
+
+    // Name, size, type, date. A size in the Japanese locale: bytes as
+    // "バイト", 120054 bytes = 117.24 KiB (120054 / 1024 = 117.240...).
+    // The type of a folder is the word Qt's Japanese texts use, of a BMP
+    // file shared-mime-info's Japanese name for image/bmp. The date in the
+    // Japanese short format, year first, without seconds.
+    const QStringList expected{
+        QString::fromUtf8("pictures||フォルダ|2026/12/12 22:36"),
+        QString::fromUtf8("mandelbrot-zoom-0001.bmp|117.24 KiB|Windows BMP 画像|2026/12/12 22:36"),
+        QString::fromUtf8("tiny.bmp|3 バイト|Windows BMP 画像|2026/12/12 22:36"),
+    };
+    QStringList rows, headers, places;
+    QList<int> lacking;  // pixels a column or the side bar lacks for its widest text
+    QTimer::singleShot(0, &form, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        const auto close = qScopeGuard([dialog] { dialog->reject(); });
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        auto *sideBar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+        QVERIFY(tree && tree->isVisible() && sideBar);
+        const auto listed = [tree] {
+            QStringList texts;
+            const QAbstractItemModel *model = tree->model();
+            for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row) {
+                QStringList cells;
+                for (int column = 0; column < 4; ++column)
+                    cells << model->index(row, column, tree->rootIndex()).data().toString();
+                texts << cells.join(QLatin1Char('|'));
+            }
+            return texts;
+        };
+        // Filled, and the types found, a moment after the dialog opens.
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), expected, 5000);
+        rows = listed();
+        for (int column = 0; column < 4; ++column) {
+            headers << tree->model()->headerData(column, Qt::Horizontal).toString();
+            lacking << static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(column)
+                    - tree->columnWidth(column);
+        }
+        for (int row = 0; row < sideBar->model()->rowCount(); ++row)
+            places << sideBar->model()->index(row, 0).data().toString();
+        lacking << sideBar->sizeHintForColumn(0) - sideBar->viewport()->width();
+        if (qEnvironmentVariableIsSet("DEDAREZAVA_SHOT"))
+            QProcess::execute(QStringLiteral("import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"),
+                               qEnvironmentVariable("DEDAREZAVA_SHOT")});
+    });
+    form.Button10->click();
+
+    QCOMPARE(rows, expected);
+    QCOMPARE(headers, QString::fromUtf8("名前 サイズ タイプ 更新日").split(QLatin1Char(' ')));
+    // The first place is the computer, by Qt's Japanese word; the second the
+    // home folder, by its own name.
+    QVERIFY(!places.isEmpty());
+    QCOMPARE(places.first(), QString::fromUtf8("コンピュータ"));
+    for (int pixels : lacking)
+        QVERIFY2(pixels <= 0, qPrintable(QStringLiteral("lacking %1 pixels").arg(pixels)));
 }
 
 QTEST_MAIN(RealDisplayTest)

@@ -5,6 +5,7 @@
 // learn where its window is, so the window is found on the screenshots.
 // Also the same program on X11, for the class the task bar joins it by.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -71,12 +72,14 @@ private slots:
     void titleBarKeepsTheWindowAtItsSize_data();
     void titleBarKeepsTheWindowAtItsSize();
     void drawsAndSavesWhatTheCommandLineWrites();
+    void maximiseDuringARenderIsUndoneAtOnce();
     void closeButtonEndsTheProgram();
     void x11ClassIsTheMenuEntrysStartupWMClass();
 
 private:
     QImage screenshot();
-    QRect frame();
+    static QRect frameOf(const QImage &shot);
+    QRect frame() { return frameOf(screenshot()); }
     void click(QPoint at, int count = 1);
     bool running() { return program_.state() == QProcess::Running; }
     QString programsOwnLines();
@@ -128,9 +131,9 @@ QImage WaylandTest::screenshot()
 
 // The rows and columns in which at least 100 pixels differ from the desktop
 // span the one window shown; the pointer's picture is too small to count.
-QRect WaylandTest::frame()
+QRect WaylandTest::frameOf(const QImage &screen)
 {
-    const QImage shot = screenshot().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = screen.convertToFormat(QImage::Format_RGB32);
     if (shot.isNull())
         return {};
     QList<int> rows(shot.height()), columns(shot.width());
@@ -264,6 +267,96 @@ void WaylandTest::drawsAndSavesWhatTheCommandLineWrites()
     const QImage shot = screenshot().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shot.copy(QRect(client + QPoint(32, 3), QSize(200, 200))),
              QImage(expected).convertToFormat(QImage::Format_RGB32));
+}
+
+void WaylandTest::maximiseDuringARenderIsUndoneAtOnce()
+{
+    // A render of some seconds: the exponential map's parameter plane around
+    // c = 0, where z -> e^(z - 1) has the fixed point 1 with multiplier 1,
+    // so that nearby orbits neither escape nor repeat for thousands of
+    // steps; zoomed in 16 times (w = 2^-16), detailed, at iteration limit
+    // 100 + 995 x 20 = 20000. The compositor's maximise is then answered
+    // while the render runs, not after it.
+    QVERIFY(running());
+    const QPoint client = frame_.topLeft() + QPoint(kFrame.left(), kFrame.top());
+    click(client + QPoint(344 + 8 + 10, 120 + 8));  // RadioButton3, 超越関数
+    click(client + QPoint(344 + 8 + 10, 48 + 8));   // CheckBox1, 詳細描画 on
+    xdotool({QStringLiteral("key"), QStringLiteral("d")});
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("5"),
+             QStringLiteral("--repeat"), QStringLiteral("16"), QStringLiteral("plus")});
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("2"),
+             QStringLiteral("--repeat"), QStringLiteral("995"), QStringLiteral("9")});
+    QTest::qWait(1000);
+    const QRect titleBar(frame_.topLeft(), QSize(frame_.width(), kFrame.top()));
+    const QImage title = screenshot().copy(titleBar);
+    QVERIFY(!title.isNull());
+    // The progress bar (19, 205; 230 x 16) just inside its ends: the left
+    // end is filled from the first column on, the right one at the end.
+    const QPoint barStart = client + QPoint(19 + 4, 205 + 8);
+    const QPoint barEnd = client + QPoint(19 + 230 - 5, 205 + 8);
+    const auto barFull = [&](const QImage &shot) { return shot.pixel(barEnd) == shot.pixel(barStart); };
+
+    // The protocol as the program spoke it: the times at which it asked
+    // for the maximised state and to leave it, in milliseconds.
+    const auto requests = [this](const char *which) {
+        QList<double> times;
+        QFile log(dir_.filePath(QStringLiteral("wayland.log")));
+        if (!log.open(QIODevice::ReadOnly))
+            return times;
+        const QRegularExpression request(
+            QStringLiteral(R"re(\[\s*(\d+\.\d+)\]\s+-> xdg_toplevel@\d+\.%1_maximized\(\))re")
+                .arg(QLatin1String(which)));
+        for (const QRegularExpressionMatch &match : request.globalMatch(QString::fromUtf8(log.readAll())))
+            times << match.captured(1).toDouble();
+        return times;
+    };
+    const qsizetype maximisedBefore = requests("set").size();
+
+    QElapsedTimer render;
+    xdotool({QStringLiteral("key"), QStringLiteral("p")});
+    render.start();
+    QTest::qWait(1000);
+    xdotool(kOutside);
+    QTest::qWait(200);
+    const QPoint maximise = maximiseButton(frame_);
+    xdotool({QStringLiteral("mousemove"), QString::number(maximise.x()), QString::number(maximise.y())});
+    QTest::qWait(200);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    xdotool(kRest);
+
+    // Within a second of the click: maximised and left again, and back at
+    // its place, at its size, with its whole title bar, while the render
+    // still runs.
+    bool left = false;
+    bool back = false;
+    bool renderRan = false;
+    while (!back && sinceClick.elapsed() < 1000) {
+        const QList<double> set = requests("set"), unset = requests("unset");
+        left = set.size() > maximisedBefore && !unset.isEmpty() && unset.constLast() > set.constLast();
+        if (!left) {
+            QTest::qWait(10);
+            continue;
+        }
+        const QImage shot = screenshot().convertToFormat(QImage::Format_RGB32);
+        back = frameOf(shot) == frame_ && shot.copy(titleBar) == title.convertToFormat(QImage::Format_RGB32);
+        renderRan = back && !barFull(shot);
+    }
+    QVERIFY2(left, "the maximised state was not asked for and left within a second");
+    QVERIFY2(back, qPrintable(QStringLiteral("not back after %1 ms").arg(sinceClick.elapsed())));
+    QVERIFY2(renderRan, "the render had ended");
+
+    // The render lasted long enough to show it: its end, with the window at
+    // its place, came seconds after it began.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QImage shot = screenshot().convertToFormat(QImage::Format_RGB32);
+            return frameOf(shot) == frame_ && barFull(shot);
+        }(),
+        60000);
+    QVERIFY2(render.elapsed() >= 3000,
+             qPrintable(QStringLiteral("the render took %1 ms only").arg(render.elapsed())));
 }
 
 void WaylandTest::closeButtonEndsTheProgram()

@@ -32,6 +32,10 @@ need libqt6gui6
 need libqt6widgets6
 need qt6-qpa-plugins
 need qt6-translations-l10n
+# The save dialog reads the Japanese names of file types from its files.
+need shared-mime-info
+# Linked directly, to tell why an X display could not be opened.
+need libxcb1
 need "fonts-monapo | fonts-ipafont-gothic"
 
 contents=$(dpkg-deb -c "$deb")
@@ -54,7 +58,9 @@ done
 # The copyright file in Debian's format, with the licence of LICENSE.
 copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/dedarezava/copyright)
 grep -qx 'License: MIT' <<<"$copyright" || fail "copyright has no 'License: MIT'"
-grep -qx 'Copyright: 2026 Dedarezava' <<<"$copyright" || fail "copyright holder"
+# The holder is the program's author, whom the window's title names
+# ("Dedarezava ver. 1.00a  by Dirararev").
+grep -qx 'Copyright: 2026 Dirararev' <<<"$copyright" || fail "copyright holder"
 grep -qx ' Permission is hereby granted, free of charge, to any person obtaining a copy' \
     <<<"$copyright" || fail "copyright lacks the licence text"
 grep -qx ' \.' <<<"$copyright" || fail "copyright's blank lines are not ' .'"
@@ -72,11 +78,20 @@ changelog() { dpkg-parsechangelog -l "$source_dir/desktop/changelog" -S "$1"; }
 [ "$(changelog Version)" = "$version" ] || fail "changelog's latest version is $(changelog Version)"
 [ "$(field Maintainer)" = "$(changelog Maintainer)" ] \
     || fail "Maintainer '$(field Maintainer)' did not sign the changelog"
+# One name for the author: the maintainer and the metainfo's developer are
+# the copyright holder.
+holder=$(sed -n 's/^Copyright: [0-9]* //p' <<<"$copyright")
+[ "$(field Maintainer | sed 's/ <.*//')" = "$holder" ] || fail "Maintainer is not '$holder'"
+grep -q "<developer_name>$holder</developer_name>" \
+    "$fsys/usr/share/metainfo/org.dedarezava.Dedarezava.metainfo.xml" \
+    || fail "the metainfo's developer is not '$holder'"
+# The command line writes PNG as well as BMP, and the description says so.
+field Description | grep -q 'BMP or PNG' || fail "Description: $(field Description)"
 
 # The manual page is the packaged program's: its version, every option its
 # --help names, and the copyright holder of the copyright file.
 # Not justified: stretched spaces would depend on how many lines came before.
-manual=$(MANWIDTH=80 man --nj -l "$fsys/usr/share/man/man1/dedarezava.1.gz" 2>&1)
+manual=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --nj -l "$fsys/usr/share/man/man1/dedarezava.1.gz" 2>&1)
 grep -q "^dedarezava $version " <<<"$manual" || fail "manual page is not of $version:
 $manual"
 options=$("$fsys/usr/bin/dedarezava" --help | grep -oE -- '--[a-z]+' | sort -u)
@@ -84,9 +99,28 @@ options=$("$fsys/usr/bin/dedarezava" --help | grep -oE -- '--[a-z]+' | sort -u)
 for option in $options; do
     grep -qF -- "$option" <<<"$manual" || fail "manual page lacks $option"
 done
-holder=$(sed -n 's/^Copyright: //p' <<<"$copyright")
-grep -qE "Copyright (©|\(C\)) $holder" <<<"$manual" \
-    || fail "manual page's copyright is not the copyright file's '$holder'"
+# Its sections, in order: the command line (its options are part of the
+# description), then the window, who wrote it
+# and the copyright, that on a line of its own before the licence.
+sections=$(grep -E '^[A-Z][A-Z ]+$' <<<"$manual" | tr '\n' ' ')
+[ "$sections" = "NAME SYNOPSIS DESCRIPTION WINDOW EXAMPLES AUTHOR COPYRIGHT " ] \
+    || fail "manual page's sections: $sections"
+section() { sed -n "/^$1\$/,/^[A-Z]/p" <<<"$manual" | sed '1d;$d'; }
+copyright_lines=$(section COPYRIGHT | sed 's/^ *//' | grep -v '^$')
+[ "$(sed -n 1p <<<"$copyright_lines")" = "Copyright © 2026 $holder" ] \
+    || fail "manual page's copyright line: $(sed -n 1p <<<"$copyright_lines")"
+sed -n 2p <<<"$copyright_lines" | grep -q '^License MIT' \
+    || fail "manual page's licence is not on a line of its own: $copyright_lines"
+grep -qx " *Written by $holder\." <<<"$(section AUTHOR)" || fail "manual page's author"
+# The window's part names every button's key, plain and with Alt, the keep
+# switch, Save and the edit boxes.
+window=$(section WINDOW)
+for word in Alt 保存する Save "edit boxes" 'x=' 'w=' 再帰数 色ナンバー; do
+    grep -qF -- "$word" <<<"$window" || fail "the manual's window part lacks '$word'"
+done
+for keys in "4, 6" "8, 2" "-, +" "D " "P " "C " "9, 3" "S "; do
+    grep -qE -- "^ {7}$keys" <<<"$window" || fail "the manual's window part lacks the keys $keys"
+done
 
 # Debian's checker, at its most talkative, says nothing: no tag, and no word
 # about running as root, as CI does.

@@ -63,6 +63,41 @@ if grep -E 'https?://' "$metainfo" | grep -qv 'xmlns'; then
     fail "metainfo refers to the network"
 fi
 
+# English by default, Japanese for ja, in the menu entry and in the
+# metainfo alike: a default text of ASCII alone, a ja one with Japanese in it.
+english() { [ -n "$1" ] && ! LC_ALL=C grep -q '[^ -~]' <<<"$1"; }
+# Kana or kanji, whatever the test's own locale.
+japanese() { LC_ALL=C.UTF-8 grep -qP '[\x{3040}-\x{30ff}\x{3400}-\x{9fff}\x{ff61}-\x{ff9f}]' <<<"$1"; }
+[ "$(key 'Name\[ja\]')" = "Dedarezava by Dirararev" ] || fail "Name[ja] is '$(key 'Name\[ja\]')'"
+for field in GenericName Comment Keywords; do
+    english "$(key "$field")" || fail "$field is not English: '$(key "$field")'"
+    japanese "$(key "$field\\[ja\\]")" || fail "$field[ja] is not Japanese: '$(key "$field\\[ja\\]")'"
+done
+# The metainfo's summary and every paragraph of its description, each
+# followed by its Japanese version.
+# element NAME [ATTRIBUTES]: the text of a one-line element.
+element() { sed -n "s|^ *<$1${2:+ $2}>\(.*\)</$1>\$|\1|p" "$metainfo"; }
+english "$(element summary)" || fail "summary is not English: '$(element summary)'"
+japanese "$(element summary 'xml:lang="ja"')" || fail "summary has no Japanese version"
+[ "$(element name 'xml:lang="ja"')" = "Dedarezava by Dirararev" ] || fail "name has no Japanese version"
+paragraphs=$(sed -n '/<description>/,/<\/description>/p' "$metainfo" | tr -d '\n' \
+             | grep -o '<p[^>]*>[^<]*</p>')
+[ "$(grep -c '^<p>' <<<"$paragraphs")" -ge 2 ] || fail "description has fewer than two paragraphs"
+previous=
+while IFS= read -r paragraph; do
+    text=$(sed 's|<[^>]*>||g; s/  */ /g' <<<"$paragraph")
+    if [[ $paragraph == '<p>'* ]]; then
+        [ -z "$previous" ] || fail "a paragraph has no Japanese version: $previous"
+        english "$(tr -d '×↦' <<<"$text")" || fail "a default paragraph is not English: $text"
+        previous=$text
+    else
+        [[ $paragraph == '<p xml:lang="ja">'* ]] && [ -n "$previous" ] && japanese "$text" \
+            || fail "not the Japanese version of the paragraph before: $paragraph"
+        previous=
+    fi
+done <<<"$paragraphs"
+[ -z "$previous" ] || fail "the last paragraph has no Japanese version"
+
 # Each icon is a PNG of the size its folder names (width and height are the
 # big-endian words at bytes 16 and 20).
 for size in 32 64 128 256; do
