@@ -39,6 +39,7 @@ struct Comparison {
     ViewParameters view;  // IterationLimit comes from the argument
     RenderOptions baseline;
     RenderOptions fast;
+    int pictureSize = 200;
 };
 
 void compareRenders(benchmark::State &state, Comparison c)
@@ -48,11 +49,11 @@ void compareRenders(benchmark::State &state, Comparison c)
         return;
     }
     c.view.IterationLimit = static_cast<int>(state.range(0));
-    PixelSink sink;
+    PixelSink sink(c.pictureSize);
     using Clock = std::chrono::steady_clock;
     Clock::duration baselineTime{}, fastTime{};
     std::int64_t baselineIterations = 0, fastIterations = 0;
-    const RenderSwitches switches{c.mode, c.detailed, true};
+    const RenderSwitches switches{c.mode, c.detailed, true, c.pictureSize};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         baselineIterations += runRender(c.view, switches, sink, c.baseline).escapeCountSum;
@@ -129,7 +130,7 @@ int registerComparisons()
             fast.push_back(
                 {"threads" + std::to_string(cores), {KernelVariant::Plain, cores}});
         } else {
-            for (KernelVariant k : {KernelVariant::Sse2, KernelVariant::Avx2}) {
+            for (KernelVariant k : {KernelVariant::Sse2, KernelVariant::Avx2, KernelVariant::Avx512}) {
                 fast.push_back({std::string(kernelVariantName(k)) + "_threads1", {k, 1}});
                 fast.push_back(
                     {std::string(kernelVariantName(k)) + "_threads" + std::to_string(cores),
@@ -155,7 +156,52 @@ int registerComparisons()
     return 0;
 }
 
-const int kRegistered = registerComparisons();
+// kernels/: the AVX-512 kernel against the AVX2 one on the same render, on
+// one thread and on every core, without and with cycle detection. The
+// views: the start-up view and the whole set at limit 1000, the seahorse
+// valley at 5000, the Julia defaults at 1000; in the window's 200 x 200
+// and in a 1000 x 1000 picture, where columns are five times as long.
+int registerKernelComparisons()
+{
+    const int cores = RenderOptions::coreCount();
+    struct View {
+        const char *name;
+        RenderMode mode;
+        double x, y, w;
+    };
+    const View views[] = {
+        {"startup", RenderMode::Mandelbrot, -0.5, 0.0, 1.8},
+        {"whole", RenderMode::Mandelbrot, -0.5, 0.0, 1.5},
+        {"seahorse", RenderMode::Mandelbrot, -0.745, 0.113, 0.005},
+        {"julia", RenderMode::Julia, -0.745, 0.113, 1.5},
+    };
+    for (const View &v : views) {
+        ViewParameters p;
+        p.x = v.x;
+        p.y = v.y;
+        p.w = v.w;
+        const int limit = std::string(v.name) == "seahorse" ? 5000 : 1000;
+        for (int size : {200, 1000}) {
+            for (int threads : {1, cores}) {
+                for (bool detect : {false, true}) {
+                    const std::string name = std::string("kernels/") + v.name + "_"
+                        + std::to_string(size) + "/avx512_vs_avx2_threads"
+                        + std::to_string(threads) + (detect ? "_cycles" : "");
+                    Comparison c{v.mode, true, p, {KernelVariant::Avx2, threads, detect},
+                                 {KernelVariant::Avx512, threads, detect}};
+                    c.pictureSize = size;
+                    benchmark::RegisterBenchmark(name.c_str(), compareRenders, c)
+                        ->Arg(limit)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime();
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+const int kRegistered = registerComparisons() + registerKernelComparisons();
 
 } // namespace
 

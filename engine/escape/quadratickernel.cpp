@@ -27,9 +27,12 @@ bool quadraticColumnCounts(KernelVariant variant, const QuadraticColumn &column,
         return true;
     }
 #if defined(__x86_64__)
-    if (variant == KernelVariant::Avx2 && kernelVariantSupported(KernelVariant::Avx2))
+    // A variant the CPU lacks runs as the widest one below it that it has.
+    if (variant == KernelVariant::Avx512 && kernelVariantSupported(KernelVariant::Avx512))
+        return quadraticColumnCountsAvx512(column, counts);
+    if (variant >= KernelVariant::Avx2 && kernelVariantSupported(KernelVariant::Avx2))
         return quadraticColumnCountsAvx2(column, counts);
-    if (variant == KernelVariant::Sse2 || variant == KernelVariant::Avx2)
+    if (variant >= KernelVariant::Sse2)
         return quadraticColumnCountsSse2(column, counts);
 #else
     (void)variant;

@@ -27,7 +27,8 @@ struct QuadraticColumn {
 // gives it, into counts[0 ... count - 1]. Returns false when some sample's
 // loop met a value beyond the double range: the plain loop then has to be
 // run to find which sample raises the error, and counts are not usable.
-// AVX2 asked of a CPU without it runs SSE2.
+// A variant asked of a CPU without it runs the widest one below it that the
+// CPU has.
 bool quadraticColumnCounts(KernelVariant variant, const QuadraticColumn &column,
                            std::int32_t *counts);
 
@@ -66,7 +67,8 @@ inline bool vectorCycleCheckRuns(KernelVariant variant, const QuadraticColumn &c
 }
 
 #if defined(__x86_64__)
-// The kernels themselves; quadraticColumnCountsAvx2 only on CPUs with AVX2.
+// The kernels themselves, each only where kernelVariantSupported says so.
 bool quadraticColumnCountsSse2(const QuadraticColumn &column, std::int32_t *counts);
 bool quadraticColumnCountsAvx2(const QuadraticColumn &column, std::int32_t *counts);
+bool quadraticColumnCountsAvx512(const QuadraticColumn &column, std::int32_t *counts);
 #endif
