@@ -50,6 +50,7 @@ struct Avx2 {
     using Reg = __m256d;
     using Mask = __m256d;
     static constexpr int kLanes = 4;
+    using LaneBook = ScalarLaneBook<kLanes>;
     static Reg load(const double *p) { return _mm256_load_pd(p); }
     static void store(double *p, Reg a) { _mm256_store_pd(p, a); }
     static Reg broadcast(double a) { return _mm256_set1_pd(a); }

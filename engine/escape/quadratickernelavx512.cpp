@@ -22,17 +22,60 @@
 
 namespace {
 
+// The lanes' samples and starts as 64-bit vectors: a scatter writes the
+// ended lanes' counts and an expansion numbers the new samples, with no
+// branch on which lanes they are. (Every lane masked in, rather than the
+// unmasked forms, which trip a false warning of GCC 12.)
+struct Avx512LaneBook {
+    using Ints = __m512i;
+    static Ints load(const std::int64_t *p) { return _mm512_load_si512(p); }
+    static void store(std::int64_t *p, Ints a) { _mm512_store_si512(p, a); }
+
+    static void writeCounts(int ended, int escaped, const std::int64_t *start,
+                            const std::int64_t *sample, std::int64_t step, std::int64_t other,
+                            std::int32_t *counts)
+    {
+        const Ints k = _mm512_mask_blend_epi64(static_cast<__mmask8>(escaped),
+                                               _mm512_set1_epi64(other),
+                                               _mm512_sub_epi64(_mm512_set1_epi64(step), load(start)));
+        _mm512_mask_i64scatter_epi32(counts, static_cast<__mmask8>(ended), load(sample),
+                                     _mm512_maskz_cvtepi64_epi32(0xff, k), 4);
+    }
+    static void assign(int filled, int parked, std::int64_t *start, std::int64_t *sample,
+                       std::int64_t first, std::int64_t step)
+    {
+        const Ints numbers =
+            _mm512_add_epi64(_mm512_set1_epi64(first), _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
+        Ints s = _mm512_mask_expand_epi64(load(sample), static_cast<__mmask8>(filled), numbers);
+        s = _mm512_mask_mov_epi64(s, static_cast<__mmask8>(parked), _mm512_set1_epi64(-1));
+        store(sample, s);
+        store(start, _mm512_mask_mov_epi64(load(start), static_cast<__mmask8>(filled),
+                                           _mm512_set1_epi64(step)));
+    }
+    static int startedAt(int lanes, const std::int64_t *start, std::int64_t step)
+    {
+        return _mm512_mask_cmpeq_epi64_mask(static_cast<__mmask8>(lanes), load(start),
+                                            _mm512_set1_epi64(step));
+    }
+    // Only when a lane reaches its limit: seldom enough for lane by lane.
+    static std::int64_t earliestStart(int lanes, const std::int64_t *start)
+    {
+        return ScalarLaneBook<8>::earliestStart(lanes, start);
+    }
+};
+
 struct Avx512 {
     using Reg = __m512d;
     using Mask = __mmask8;
     static constexpr int kLanes = 8;
+    using LaneBook = Avx512LaneBook;
     static Reg load(const double *p) { return _mm512_load_pd(p); }
     static void store(double *p, Reg a) { _mm512_store_pd(p, a); }
     static Reg broadcast(double a) { return _mm512_set1_pd(a); }
     static Reg add(Reg a, Reg b) { return _mm512_add_pd(a, b); }
     static Reg sub(Reg a, Reg b) { return _mm512_sub_pd(a, b); }
     static Reg mul(Reg a, Reg b) { return _mm512_mul_pd(a, b); }
-    // Masked with every lane: the unmasked form trips a false warning of GCC 12.
+    // Masked with every lane, as above.
     static Reg max(Reg a, Reg b) { return _mm512_maskz_max_pd(0xff, a, b); }
     static Mask atLeast(Reg a, Reg b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
     static Mask equal(Reg a, Reg b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }

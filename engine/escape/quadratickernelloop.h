@@ -45,6 +45,59 @@ constexpr std::int64_t kSaveEvery = kVectorCycleSaveEvery;
 constexpr std::int64_t kCompareEvery = 4;
 static_assert(kSaveEvery % kCompareEvery == 0);
 
+// Which sample each lane of a vector carries and the step at which it began,
+// kept lane by lane in memory; a trait struct names it as its LaneBook, or
+// brings one of its own with the same members.
+template <int Lanes>
+struct ScalarLaneBook {
+    // The ended lanes' counts: step - start for the escaped ones, the other
+    // count (the limit + 1) for the rest.
+    static void writeCounts(int ended, int escaped, const std::int64_t *start,
+                            const std::int64_t *sample, std::int64_t step, std::int64_t other,
+                            std::int32_t *counts)
+    {
+        for (int m = ended; m != 0; m &= m - 1) {
+            const int l = __builtin_ctz(m);
+            counts[sample[l]] = static_cast<std::int32_t>((escaped >> l) & 1 ? step - start[l] : other);
+        }
+    }
+    // Samples first, first + 1, ... into the filled lanes in lane order,
+    // beginning at this step; the parked lanes carry none.
+    static void assign(int filled, int parked, std::int64_t *start, std::int64_t *sample,
+                       std::int64_t first, std::int64_t step)
+    {
+        for (int m = filled; m != 0; m &= m - 1) {
+            const int l = __builtin_ctz(m);
+            start[l] = step;
+            sample[l] = first++;
+        }
+        for (int m = parked; m != 0; m &= m - 1)
+            sample[__builtin_ctz(m)] = -1;
+    }
+    // Those of the lanes whose sample began at the given step.
+    static int startedAt(int lanes, const std::int64_t *start, std::int64_t step)
+    {
+        int out = 0;
+        for (int m = lanes; m != 0; m &= m - 1) {
+            const int l = __builtin_ctz(m);
+            if (start[l] == step)
+                out |= 1 << l;
+        }
+        return out;
+    }
+    // The earliest start among the lanes, INT64_MAX for none.
+    static std::int64_t earliestStart(int lanes, const std::int64_t *start)
+    {
+        std::int64_t e = INT64_MAX;
+        for (int m = lanes; m != 0; m &= m - 1) {
+            const int l = __builtin_ctz(m);
+            if (start[l] < e)
+                e = start[l];
+        }
+        return e;
+    }
+};
+
 template <class Vec, int Vectors, bool DetectCycles>
 class QuadraticLanes {
 public:
@@ -66,7 +119,7 @@ public:
     bool run()
     {
         const Outcome outcome = steps();
-        if constexpr (DetectCycles && Vectors > 1) {
+        if constexpr (Vectors > 1) {
             if (outcome == Outcome::Narrow) {
                 QuadraticLanes<Vec, 1, DetectCycles> tail(column_, counts_);
                 tail.adopt(*this);
@@ -80,6 +133,7 @@ private:
     template <class, int, bool>
     friend class QuadraticLanes;
     using Reg = typename Vec::Reg;
+    using Book = typename Vec::LaneBook;
     enum class Outcome { Running, Done, Overflow, Narrow };
     static constexpr int kLanes = Vec::kLanes;
     static constexpr int kAllLanes = (1 << kLanes) - 1;
@@ -136,11 +190,17 @@ private:
                 // lane. A magnitude is never a NaN here: a step whose result
                 // is not finite has an infinite magnitude itself, or had one
                 // at the step before, and that stops the lane.
-                Reg largest = vmag[0];
+                Reg largest[Vectors];
 #pragma GCC unroll 8
-                for (int v = 1; v < Vectors; ++v)
-                    largest = Vec::max(largest, vmag[v]);
-                anyStopped = Vec::bits(Vec::atLeast(largest, ten));
+                for (int v = 0; v < Vectors; ++v)
+                    largest[v] = vmag[v];
+                // In pairs, so that the test waits for as few maxima as can be.
+#pragma GCC unroll 8
+                for (int span = 1; span < Vectors; span *= 2)
+#pragma GCC unroll 8
+                    for (int v = 0; v + span < Vectors; v += 2 * span)
+                        largest[v] = Vec::max(largest[v], largest[v + span]);
+                anyStopped = Vec::bits(Vec::atLeast(largest[0], ten));
             }
             ++step;
             if (anyStopped != 0 || step == nextEvent_) [[unlikely]] {
@@ -159,7 +219,7 @@ private:
                 }
                 if (activeLanes_ == 0)
                     return Outcome::Done;
-                if constexpr (DetectCycles && Vectors > 1) {
+                if constexpr (Vectors > 1) {
                     if (next_ == column_.count && activeLanes_ <= kLanes) {
                         for (int v = 0; v < Vectors; ++v) {
                             Vec::store(re_.v[v], vre[v]);
@@ -235,14 +295,8 @@ private:
         const int live = live_[v];
         const int escaped = Vec::bits(Vec::atLeast(mag, ten)) & live;
         const bool event = step_ == vectorEvent_[v];
-        int atLimit = 0;
-        if (event) {
-            for (int m = live & ~escaped; m != 0; m &= m - 1) {
-                const int l = __builtin_ctz(m);
-                if (step_ - start_[v][l] == limit_)
-                    atLimit |= 1 << l;
-            }
-        }
+        const int atLimit =
+            event ? Book::startedAt(live & ~escaped, start_[v], step_ - limit_) : 0;
         const int counted = escaped | atLimit;
         if (counted != 0
             && (counted & (Vec::notFinite(re) | Vec::notFinite(im) | Vec::notFinite(mag)))
@@ -259,20 +313,12 @@ private:
             }
         }
         const int ended = counted | repeats;
-        for (int m = ended; m != 0; m &= m - 1) {
-            const int l = __builtin_ctz(m);
-            counts_[sample_[v][l]] = static_cast<std::int32_t>(
-                (escaped >> l) & 1 ? step_ - start_[v][l] : limit_ + 1);
-        }
+        Book::writeCounts(ended, escaped, start_[v], sample_[v], step_, limit_ + 1, counts_);
         activeLanes_ -= __builtin_popcount(ended);
         refill(v, ended, re, im, cr, ci);
         if (event) {
-            vectorEvent_[v] = kNever;
-            for (int m = live_[v]; m != 0; m &= m - 1) {
-                const int l = __builtin_ctz(m);
-                if (start_[v][l] + limit_ < vectorEvent_[v])
-                    vectorEvent_[v] = start_[v][l] + limit_;
-            }
+            const std::int64_t earliest = Book::earliestStart(live_[v], start_[v]);
+            vectorEvent_[v] = earliest == kNever ? kNever : earliest + limit_;
         }
         return true;
     }
@@ -286,17 +332,16 @@ private:
         if (freed == 0)
             return;
         const int first = next_;
-        int filled = 0;
-        for (int m = freed; m != 0 && next_ < column_.count; m &= m - 1) {
-            const int l = __builtin_ctz(m);
-            start_[v][l] = step_;
-            sample_[v][l] = next_++;
-            filled |= 1 << l;
+        int filled = freed;
+        if (const int left = column_.count - first; __builtin_popcount(freed) > left) {
+            filled = 0;
+            for (int m = freed, n = left; n > 0; --n, m &= m - 1)
+                filled |= m & -m;
         }
-        for (int m = freed & ~filled; m != 0; m &= m - 1)
-            sample_[v][__builtin_ctz(m)] = -1;
+        Book::assign(filled, freed & ~filled, start_[v], sample_[v], first, step_);
+        next_ += __builtin_popcount(filled);
+        activeLanes_ += __builtin_popcount(filled);
         live_[v] = (live_[v] & ~freed) | filled;
-        activeLanes_ += next_ - first;
         if (filled != 0 && step_ + limit_ < vectorEvent_[v])
             vectorEvent_[v] = step_ + limit_;
 
@@ -347,8 +392,8 @@ private:
     // The registers' lanes on entry to steps() and on leaving it for a
     // narrower set; the saved states of the cycle check.
     Lanes re_, im_, cr_, ci_, savedRe_, savedIm_;
-    std::int64_t start_[Vectors][kLanes];
-    int sample_[Vectors][kLanes];  // -1: parked
+    alignas(64) std::int64_t start_[Vectors][kLanes];
+    alignas(64) std::int64_t sample_[Vectors][kLanes];  // -1: parked
     int live_[Vectors];  // bit l: lane l carries a sample
     std::int64_t step_ = 0;
     std::int64_t vectorEvent_[Vectors];

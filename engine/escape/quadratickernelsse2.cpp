@@ -15,6 +15,7 @@ struct Sse2 {
     using Reg = __m128d;
     using Mask = __m128d;
     static constexpr int kLanes = 2;
+    using LaneBook = ScalarLaneBook<kLanes>;
     static Reg load(const double *p) { return _mm_load_pd(p); }
     static void store(double *p, Reg a) { _mm_store_pd(p, a); }
     static Reg broadcast(double a) { return _mm_set1_pd(a); }
