@@ -7,7 +7,7 @@ namespace {
 bool plainColumnCounts(const QuadraticColumn &column, std::int32_t *counts)
 {
     try {
-        for (int s = 0; s < column.count; ++s)
+        for (int s = 0; s < column.samples(); ++s)
             counts[s] = plainSampleCount(column, s);
     } catch (const FloatingPointError &) {
         return false;
@@ -22,7 +22,7 @@ bool quadraticColumnCounts(KernelVariant variant, const QuadraticColumn &column,
 {
     // Not one step is taken below a limit of 1, so nothing can fail.
     if (column.limit < 1) {
-        for (int s = 0; s < column.count; ++s)
+        for (int s = 0; s < column.samples(); ++s)
             counts[s] = 1;
         return true;
     }

@@ -220,7 +220,7 @@ private:
                 if (activeLanes_ == 0)
                     return Outcome::Done;
                 if constexpr (Vectors > 1) {
-                    if (next_ == column_.count && activeLanes_ <= kLanes) {
+                    if (next_ == samples_ && activeLanes_ <= kLanes) {
                         for (int v = 0; v < Vectors; ++v) {
                             Vec::store(re_.v[v], vre[v]);
                             Vec::store(im_.v[v], vim[v]);
@@ -323,33 +323,56 @@ private:
         return true;
     }
 
-    // Gives the freed lanes of vector v the column's next samples, in lane
-    // order, or parks them at zero, which stays zero and never stops, once
-    // the column has none left. The rows of the new samples are consecutive,
-    // so one expanding load brings them into their lanes.
+    // Gives the freed lanes of vector v the next samples, in lane order, or
+    // parks them at zero, which stays zero and never stops, once there are
+    // none left. The rows of the new samples are consecutive, so one
+    // expanding load brings them into their lanes, or one for each column
+    // where they run on into the next.
     [[gnu::always_inline]] void refill(int v, int freed, Reg &re, Reg &im, Reg &cr, Reg &ci)
     {
         if (freed == 0)
             return;
         const int first = next_;
         int filled = freed;
-        if (const int left = column_.count - first; __builtin_popcount(freed) > left) {
-            filled = 0;
-            for (int m = freed, n = left; n > 0; --n, m &= m - 1)
-                filled |= m & -m;
-        }
+        if (const int left = samples_ - first; __builtin_popcount(freed) > left)
+            filled = lowestLanes(freed, left);
         Book::assign(filled, freed & ~filled, start_[v], sample_[v], first, step_);
-        next_ += __builtin_popcount(filled);
-        activeLanes_ += __builtin_popcount(filled);
+        const int added = __builtin_popcount(filled);
+        next_ += added;
+        activeLanes_ += added;
         live_[v] = (live_[v] & ~freed) | filled;
         if (filled != 0 && step_ + limit_ < vectorEvent_[v])
             vectorEvent_[v] = step_ + limit_;
 
-        const Reg rows = Vec::expandLoad(filled, column_.rows + first);
+        Reg rows, values;
+        if (added == 0) {
+            rows = values = Vec::broadcast(0.0);
+        } else if (added <= column_.count - nextRow_) [[likely]] {
+            rows = Vec::expandLoad(filled, column_.rows + nextRow_);
+            values = Vec::broadcast(column_.columnValue(nextColumn_));
+            nextRow_ += added;
+        } else {
+            rows = values = Vec::broadcast(0.0);
+            for (int pending = filled; pending != 0;) {
+                const int part = lowestLanes(pending, column_.count - nextRow_);
+                rows = Vec::select(part, rows, Vec::expandLoad(part, column_.rows + nextRow_));
+                values = Vec::select(part, values, Vec::broadcast(column_.columnValue(nextColumn_)));
+                nextRow_ += __builtin_popcount(part);
+                pending &= ~part;
+                if (nextRow_ == column_.count) {
+                    nextRow_ = 0;
+                    ++nextColumn_;
+                }
+            }
+        }
+        if (nextRow_ == column_.count) {
+            nextRow_ = 0;
+            ++nextColumn_;
+        }
         const bool startIm = column_.rowsAreStartIm;
-        re = Vec::select(freed, re, Vec::keep(filled, Vec::broadcast(column_.re)));
+        re = Vec::select(freed, re, Vec::keep(filled, startIm ? values : Vec::broadcast(column_.re)));
         im = Vec::select(freed, im, Vec::keep(filled, startIm ? rows : Vec::broadcast(column_.im)));
-        cr = Vec::select(freed, cr, Vec::keep(filled, Vec::broadcast(column_.cr)));
+        cr = Vec::select(freed, cr, Vec::keep(filled, startIm ? Vec::broadcast(column_.cr) : values));
         ci = Vec::select(freed, ci, Vec::keep(filled, startIm ? Vec::broadcast(column_.ci) : rows));
         if constexpr (DetectCycles) {
             const Reg nan = Vec::broadcast(__builtin_nan(""));
@@ -358,12 +381,23 @@ private:
         }
     }
 
+    // The n lowest lanes of the set (all of them if it has fewer).
+    static int lowestLanes(int lanes, int n)
+    {
+        int out = 0;
+        for (int m = lanes; m != 0 && n > 0; m &= m - 1, --n)
+            out |= m & -m;
+        return out;
+    }
+
     // Takes over the lanes still running in a wider set, at its step.
     template <int Wide>
     void adopt(const QuadraticLanes<Vec, Wide, DetectCycles> &wide)
     {
         step_ = wide.step_;
         next_ = wide.next_;
+        nextRow_ = wide.nextRow_;
+        nextColumn_ = wide.nextColumn_;
         int l = 0;
         for (int v = 0; v < Wide; ++v) {
             for (int w = 0; w < kLanes; ++w) {
@@ -389,6 +423,7 @@ private:
     const QuadraticColumn &column_;
     std::int32_t *counts_;
     const std::int64_t limit_;
+    const int samples_ = column_.samples();
     // The registers' lanes on entry to steps() and on leaving it for a
     // narrower set; the saved states of the cycle check.
     Lanes re_, im_, cr_, ci_, savedRe_, savedIm_;
@@ -398,7 +433,9 @@ private:
     std::int64_t step_ = 0;
     std::int64_t vectorEvent_[Vectors];
     std::int64_t nextEvent_ = kNever;
-    int next_ = 0;
+    int next_ = 0;  // the next sample, and its place in the run
+    int nextRow_ = 0;
+    int nextColumn_ = 0;
     int activeLanes_ = 0;
 };
 
