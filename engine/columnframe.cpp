@@ -42,8 +42,11 @@ ColumnFrame::ColumnFrame(const ViewParameters &params, RenderMode mode, int grid
     usableRows_ = static_cast<int>(rowValues_.size());
     // Some 1600 samples a run: in the window's 201 rows, runs of 8 columns,
     // and single columns from 1600 rows on. At most 8, so that a coarse
-    // render still has runs enough for every thread.
-    if (mode_ != RenderMode::Transcendental && kernel_ != KernelVariant::Plain) {
+    // render still has runs enough for every thread. Below a limit of 512 a
+    // column's tail is short, and runs would only spread the lanes' stops
+    // over more steps, each of which then leaves the loop.
+    if (mode_ != RenderMode::Transcendental && kernel_ != KernelVariant::Plain
+        && params_.IterationLimit >= 512) {
         constexpr int kRunSamples = 1600;
         constexpr int kLongestRun = 8;
         runLength_ = std::clamp((kRunSamples + rows() - 1) / rows(), 1, kLongestRun);

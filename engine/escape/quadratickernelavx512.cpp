@@ -7,6 +7,7 @@
 
 #if defined(__x86_64__)
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <immintrin.h>
@@ -60,7 +61,10 @@ struct Avx512LaneBook {
     // Only when a lane reaches its limit: seldom enough for lane by lane.
     static std::int64_t earliestStart(int lanes, const std::int64_t *start)
     {
-        return ScalarLaneBook<8>::earliestStart(lanes, start);
+        std::int64_t e = INT64_MAX;
+        for (int m = lanes; m != 0; m &= m - 1)
+            e = std::min(e, start[__builtin_ctz(m)]);
+        return e;
     }
 };
 
@@ -68,6 +72,10 @@ struct Avx512 {
     using Reg = __m512d;
     using Mask = __mmask8;
     static constexpr int kLanes = 8;
+    // Refills in the registers, and tests the largest magnitude of every
+    // vector at once: both pay with eight lanes a vector.
+    static constexpr bool kRefillInRegisters = true;
+    static constexpr bool kTestLargestMagnitude = true;
     using LaneBook = Avx512LaneBook;
     static Reg load(const double *p) { return _mm512_load_pd(p); }
     static void store(double *p, Reg a) { _mm512_store_pd(p, a); }
@@ -82,6 +90,7 @@ struct Avx512 {
     static Mask either(Mask a, Mask b) { return static_cast<Mask>(a | b); }
     static Mask both(Mask a, Mask b) { return static_cast<Mask>(a & b); }
     static int bits(Mask a) { return a; }
+    static int laneCount(int lanes) { return __builtin_popcount(lanes); }
 
     static int sameBits(Reg a, Reg b)
     {

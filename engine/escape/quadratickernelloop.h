@@ -45,59 +45,6 @@ constexpr std::int64_t kSaveEvery = kVectorCycleSaveEvery;
 constexpr std::int64_t kCompareEvery = 4;
 static_assert(kSaveEvery % kCompareEvery == 0);
 
-// Which sample each lane of a vector carries and the step at which it began,
-// kept lane by lane in memory; a trait struct names it as its LaneBook, or
-// brings one of its own with the same members.
-template <int Lanes>
-struct ScalarLaneBook {
-    // The ended lanes' counts: step - start for the escaped ones, the other
-    // count (the limit + 1) for the rest.
-    static void writeCounts(int ended, int escaped, const std::int64_t *start,
-                            const std::int64_t *sample, std::int64_t step, std::int64_t other,
-                            std::int32_t *counts)
-    {
-        for (int m = ended; m != 0; m &= m - 1) {
-            const int l = __builtin_ctz(m);
-            counts[sample[l]] = static_cast<std::int32_t>((escaped >> l) & 1 ? step - start[l] : other);
-        }
-    }
-    // Samples first, first + 1, ... into the filled lanes in lane order,
-    // beginning at this step; the parked lanes carry none.
-    static void assign(int filled, int parked, std::int64_t *start, std::int64_t *sample,
-                       std::int64_t first, std::int64_t step)
-    {
-        for (int m = filled; m != 0; m &= m - 1) {
-            const int l = __builtin_ctz(m);
-            start[l] = step;
-            sample[l] = first++;
-        }
-        for (int m = parked; m != 0; m &= m - 1)
-            sample[__builtin_ctz(m)] = -1;
-    }
-    // Those of the lanes whose sample began at the given step.
-    static int startedAt(int lanes, const std::int64_t *start, std::int64_t step)
-    {
-        int out = 0;
-        for (int m = lanes; m != 0; m &= m - 1) {
-            const int l = __builtin_ctz(m);
-            if (start[l] == step)
-                out |= 1 << l;
-        }
-        return out;
-    }
-    // The earliest start among the lanes, INT64_MAX for none.
-    static std::int64_t earliestStart(int lanes, const std::int64_t *start)
-    {
-        std::int64_t e = INT64_MAX;
-        for (int m = lanes; m != 0; m &= m - 1) {
-            const int l = __builtin_ctz(m);
-            if (start[l] < e)
-                e = start[l];
-        }
-        return e;
-    }
-};
-
 template <class Vec, int Vectors, bool DetectCycles>
 class QuadraticLanes {
 public:
@@ -119,7 +66,7 @@ public:
     bool run()
     {
         const Outcome outcome = steps();
-        if constexpr (Vectors > 1) {
+        if constexpr (DetectCycles && Vectors > 1) {
             if (outcome == Outcome::Narrow) {
                 QuadraticLanes<Vec, 1, DetectCycles> tail(column_, counts_);
                 tail.adopt(*this);
@@ -133,7 +80,6 @@ private:
     template <class, int, bool>
     friend class QuadraticLanes;
     using Reg = typename Vec::Reg;
-    using Book = typename Vec::LaneBook;
     enum class Outcome { Running, Done, Overflow, Narrow };
     static constexpr int kLanes = Vec::kLanes;
     static constexpr int kAllLanes = (1 << kLanes) - 1;
@@ -147,11 +93,15 @@ private:
         Reg vre[Vectors], vim[Vectors], vcr[Vectors], vci[Vectors], vmag[Vectors];
 #pragma GCC unroll 8
         for (int v = 0; v < Vectors; ++v) {
+            if constexpr (!Vec::kRefillInRegisters)
+                for (int m = kAllLanes & ~live_[v]; m != 0; m &= m - 1)
+                    fillLane(v, __builtin_ctz(m));
             vre[v] = Vec::load(re_.v[v]);
             vim[v] = Vec::load(im_.v[v]);
             vcr[v] = Vec::load(cr_.v[v]);
             vci[v] = Vec::load(ci_.v[v]);
-            refill(v, kAllLanes & ~live_[v], vre[v], vim[v], vcr[v], vci[v]);
+            if constexpr (Vec::kRefillInRegisters)
+                refill(v, kAllLanes & ~live_[v], vre[v], vim[v], vcr[v], vci[v]);
         }
         if (activeLanes_ == 0)
             return Outcome::Done;
@@ -183,9 +133,12 @@ private:
                     stopped[v] =
                         Vec::bits(Vec::either(Vec::atLeast(vmag[v], ten), repeats)) & live_[v];
                     anyStopped |= stopped[v];
+                } else if constexpr (!Vec::kTestLargestMagnitude) {
+                    stopped[v] = Vec::bits(Vec::atLeast(vmag[v], ten));
+                    anyStopped |= stopped[v];
                 }
             }
-            if constexpr (!decltype(compare)::value) {
+            if constexpr (!decltype(compare)::value && Vec::kTestLargestMagnitude) {
                 // One test for every vector: the largest magnitude of each
                 // lane. A magnitude is never a NaN here: a step whose result
                 // is not finite has an infinite magnitude itself, or had one
@@ -209,17 +162,30 @@ private:
                 step_ = step;
 #pragma GCC unroll 8
                 for (int v = 0; v < Vectors; ++v) {
-                    const int flagged = decltype(compare)::value
+                    const int flagged =
+                        decltype(compare)::value || !Vec::kTestLargestMagnitude
                         ? stopped[v]
                         : Vec::bits(Vec::atLeast(vmag[v], ten));
                     if (flagged == 0 && step != vectorEvent_[v])
                         continue;
-                    if (!visit(v, vre[v], vim[v], vcr[v], vci[v], vmag[v], ten))
-                        return Outcome::Overflow;
+                    if constexpr (Vec::kRefillInRegisters) {
+                        if (!visit(v, vre[v], vim[v], vcr[v], vci[v], vmag[v], ten))
+                            return Outcome::Overflow;
+                    } else {
+                        Vec::store(re_.v[v], vre[v]);
+                        Vec::store(im_.v[v], vim[v]);
+                        Vec::store(mag_.v[v], vmag[v]);
+                        if (!visitLanes(v, flagged))
+                            return Outcome::Overflow;
+                        vre[v] = Vec::load(re_.v[v]);
+                        vim[v] = Vec::load(im_.v[v]);
+                        vcr[v] = Vec::load(cr_.v[v]);
+                        vci[v] = Vec::load(ci_.v[v]);
+                    }
                 }
                 if (activeLanes_ == 0)
                     return Outcome::Done;
-                if constexpr (Vectors > 1) {
+                if constexpr (DetectCycles && Vectors > 1) {
                     if (next_ == samples_ && activeLanes_ <= kLanes) {
                         for (int v = 0; v < Vectors; ++v) {
                             Vec::store(re_.v[v], vre[v]);
@@ -296,7 +262,7 @@ private:
         const int escaped = Vec::bits(Vec::atLeast(mag, ten)) & live;
         const bool event = step_ == vectorEvent_[v];
         const int atLimit =
-            event ? Book::startedAt(live & ~escaped, start_[v], step_ - limit_) : 0;
+            event ? Vec::LaneBook::startedAt(live & ~escaped, start_[v], step_ - limit_) : 0;
         const int counted = escaped | atLimit;
         if (counted != 0
             && (counted & (Vec::notFinite(re) | Vec::notFinite(im) | Vec::notFinite(mag)))
@@ -309,15 +275,15 @@ private:
                 repeats = others & Vec::sameBits(re, Vec::load(savedRe_.v[v]))
                     & Vec::sameBits(im, Vec::load(savedIm_.v[v]));
                 if (repeats != 0 && column_.repeatsFound)
-                    *column_.repeatsFound += __builtin_popcount(repeats);
+                    *column_.repeatsFound += Vec::laneCount(repeats);
             }
         }
         const int ended = counted | repeats;
-        Book::writeCounts(ended, escaped, start_[v], sample_[v], step_, limit_ + 1, counts_);
-        activeLanes_ -= __builtin_popcount(ended);
+        Vec::LaneBook::writeCounts(ended, escaped, start_[v], sample_[v], step_, limit_ + 1, counts_);
+        activeLanes_ -= Vec::laneCount(ended);
         refill(v, ended, re, im, cr, ci);
         if (event) {
-            const std::int64_t earliest = Book::earliestStart(live_[v], start_[v]);
+            const std::int64_t earliest = Vec::LaneBook::earliestStart(live_[v], start_[v]);
             vectorEvent_[v] = earliest == kNever ? kNever : earliest + limit_;
         }
         return true;
@@ -334,10 +300,10 @@ private:
             return;
         const int first = next_;
         int filled = freed;
-        if (const int left = samples_ - first; __builtin_popcount(freed) > left)
+        if (const int left = samples_ - first; Vec::laneCount(freed) > left)
             filled = lowestLanes(freed, left);
-        Book::assign(filled, freed & ~filled, start_[v], sample_[v], first, step_);
-        const int added = __builtin_popcount(filled);
+        Vec::LaneBook::assign(filled, freed & ~filled, start_[v], sample_[v], first, step_);
+        const int added = Vec::laneCount(filled);
         next_ += added;
         activeLanes_ += added;
         live_[v] = (live_[v] & ~freed) | filled;
@@ -349,26 +315,22 @@ private:
             rows = values = Vec::broadcast(0.0);
         } else if (added <= column_.count - nextRow_) [[likely]] {
             rows = Vec::expandLoad(filled, column_.rows + nextRow_);
-            values = Vec::broadcast(column_.columnValue(nextColumn_));
+            values = Vec::broadcast(nextValue_);
             nextRow_ += added;
         } else {
             rows = values = Vec::broadcast(0.0);
             for (int pending = filled; pending != 0;) {
                 const int part = lowestLanes(pending, column_.count - nextRow_);
                 rows = Vec::select(part, rows, Vec::expandLoad(part, column_.rows + nextRow_));
-                values = Vec::select(part, values, Vec::broadcast(column_.columnValue(nextColumn_)));
-                nextRow_ += __builtin_popcount(part);
+                values = Vec::select(part, values, Vec::broadcast(nextValue_));
+                nextRow_ += Vec::laneCount(part);
                 pending &= ~part;
-                if (nextRow_ == column_.count) {
-                    nextRow_ = 0;
-                    ++nextColumn_;
-                }
+                if (nextRow_ == column_.count)
+                    nextColumnStarts();
             }
         }
-        if (nextRow_ == column_.count) {
-            nextRow_ = 0;
-            ++nextColumn_;
-        }
+        if (nextRow_ == column_.count)
+            nextColumnStarts();
         const bool startIm = column_.rowsAreStartIm;
         re = Vec::select(freed, re, Vec::keep(filled, startIm ? values : Vec::broadcast(column_.re)));
         im = Vec::select(freed, im, Vec::keep(filled, startIm ? rows : Vec::broadcast(column_.im)));
@@ -381,6 +343,14 @@ private:
         }
     }
 
+    // The next sample is the first of the next column.
+    void nextColumnStarts()
+    {
+        nextRow_ = 0;
+        if (++nextColumn_ < column_.columns)
+            nextValue_ = column_.columnValue(nextColumn_);
+    }
+
     // The n lowest lanes of the set (all of them if it has fewer).
     static int lowestLanes(int lanes, int n)
     {
@@ -388,6 +358,92 @@ private:
         for (int m = lanes; m != 0 && n > 0; m &= m - 1, --n)
             out |= m & -m;
         return out;
+    }
+
+    // The same lane by lane in memory, which pays where a vector has few
+    // lanes: vector v's registers are stored, the flagged lanes (or, when a
+    // lane may have reached its limit, all of them) looked at and refilled,
+    // and the registers loaded again.
+    [[gnu::always_inline]] bool visitLanes(int v, int flagged)
+    {
+        if (step_ != vectorEvent_[v]) {
+            for (; flagged != 0; flagged &= flagged - 1)
+                if (visitLane(v, __builtin_ctz(flagged)) == LaneVisit::Overflow)
+                    return false;
+            return true;
+        }
+        vectorEvent_[v] = kNever;
+        for (int l = 0; l < kLanes; ++l) {
+            const LaneVisit visit = visitLane(v, l);
+            if (visit == LaneVisit::Overflow)
+                return false;
+            if (visit == LaneVisit::Running && start_[v][l] + limit_ < vectorEvent_[v])
+                vectorEvent_[v] = start_[v][l] + limit_;
+        }
+        return true;
+    }
+
+    enum class LaneVisit { Running, Finished, Overflow };
+    [[gnu::always_inline]] LaneVisit visitLane(int v, int l)
+    {
+        if (sample_[v][l] < 0)
+            return LaneVisit::Finished;
+        const std::int64_t k = step_ - start_[v][l];
+        const bool escaped = mag_.v[v][l] >= 10.0;
+        if (escaped || k == limit_) [[unlikely]] {
+            if (!__builtin_isfinite(re_.v[v][l]) || !__builtin_isfinite(im_.v[v][l])
+                || !__builtin_isfinite(mag_.v[v][l]))
+                return LaneVisit::Overflow;
+            finishLane(v, l, escaped ? k : limit_ + 1);
+            return LaneVisit::Finished;
+        }
+        if (DetectCycles && sameBits(re_.v[v][l], savedRe_.v[v][l])
+            && sameBits(im_.v[v][l], savedIm_.v[v][l])) [[unlikely]] {
+            if (column_.repeatsFound)
+                ++*column_.repeatsFound;
+            finishLane(v, l, limit_ + 1);
+            return LaneVisit::Finished;
+        }
+        return LaneVisit::Running;
+    }
+
+    [[gnu::always_inline]] void finishLane(int v, int l, std::int64_t count)
+    {
+        counts_[sample_[v][l]] = static_cast<std::int32_t>(count);
+        --activeLanes_;
+        fillLane(v, l);
+    }
+
+    // Loads the next sample into the lane, or parks the lane at zero.
+    [[gnu::always_inline]] void fillLane(int v, int l)
+    {
+        savedRe_.v[v][l] = savedIm_.v[v][l] = __builtin_nan("");
+        if (next_ < samples_) {
+            const double row = column_.rows[nextRow_];
+            const double value = nextValue_;
+            const bool startIm = column_.rowsAreStartIm;
+            re_.v[v][l] = startIm ? value : column_.re;
+            im_.v[v][l] = startIm ? row : column_.im;
+            cr_.v[v][l] = startIm ? column_.cr : value;
+            ci_.v[v][l] = startIm ? column_.ci : row;
+            start_[v][l] = step_;
+            sample_[v][l] = next_++;
+            if (++nextRow_ == column_.count) [[unlikely]]
+                nextColumnStarts();
+            ++activeLanes_;
+            live_[v] |= 1 << l;
+            if (step_ + limit_ < vectorEvent_[v])
+                vectorEvent_[v] = step_ + limit_;
+        } else {
+            re_.v[v][l] = im_.v[v][l] = cr_.v[v][l] = ci_.v[v][l] = 0.0;
+            sample_[v][l] = -1;
+            live_[v] &= ~(1 << l);
+        }
+    }
+
+    static bool sameBits(double a, double b)
+    {
+        return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b);
     }
 
     // Takes over the lanes still running in a wider set, at its step.
@@ -398,6 +454,7 @@ private:
         next_ = wide.next_;
         nextRow_ = wide.nextRow_;
         nextColumn_ = wide.nextColumn_;
+        nextValue_ = wide.nextValue_;
         int l = 0;
         for (int v = 0; v < Wide; ++v) {
             for (int w = 0; w < kLanes; ++w) {
@@ -425,8 +482,9 @@ private:
     const std::int64_t limit_;
     const int samples_ = column_.samples();
     // The registers' lanes on entry to steps() and on leaving it for a
-    // narrower set; the saved states of the cycle check.
-    Lanes re_, im_, cr_, ci_, savedRe_, savedIm_;
+    // narrower set, or for a visit lane by lane; the saved states of the
+    // cycle check.
+    Lanes re_, im_, cr_, ci_, mag_, savedRe_, savedIm_;
     alignas(64) std::int64_t start_[Vectors][kLanes];
     alignas(64) std::int64_t sample_[Vectors][kLanes];  // -1: parked
     int live_[Vectors];  // bit l: lane l carries a sample
@@ -436,6 +494,7 @@ private:
     int next_ = 0;  // the next sample, and its place in the run
     int nextRow_ = 0;
     int nextColumn_ = 0;
+    double nextValue_ = column_.columns > 0 ? column_.columnValue(0) : 0.0;  // of nextColumn_
     int activeLanes_ = 0;
 };
 
