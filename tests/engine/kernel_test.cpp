@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -35,6 +38,103 @@ TEST(KernelVariants, BestIsSupportedAndPlainAlwaysIs)
     EXPECT_TRUE(kernelVariantSupported(KernelVariant::Sse2));
     EXPECT_NE(bestKernelVariant(), KernelVariant::Plain);
 #endif
+}
+
+#if defined(__x86_64__)
+// The flags Linux shows for this CPU: it lists AVX2 and AVX-512 only where
+// it also saves their registers, so they say on their own which kernels
+// this machine must run, and every later test runs each of them.
+TEST(KernelVariants, EveryKernelTheSystemReportsRuns)
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
+    }
+    if (line.empty())
+        GTEST_SKIP() << "no flags line in /proc/cpuinfo to hold the CPU checks against";
+    std::istringstream words(line);
+    const std::vector<std::string> flags{std::istream_iterator<std::string>(words), {}};
+    const auto has = [&](const char *flag) {
+        return std::find(flags.begin(), flags.end(), flag) != flags.end();
+    };
+    EXPECT_EQ(kernelVariantSupported(KernelVariant::Avx2), has("avx2"));
+    EXPECT_EQ(kernelVariantSupported(KernelVariant::Avx512), has("avx512f") && has("avx2"));
+    if (!has("avx512f"))
+        GTEST_SKIP() << "this CPU lacks AVX-512: the tests run its other kernels only";
+}
+
+// Which kernels run for what the CPU reports and the system saves. XCR0 bit
+// 1 is the SSE state, 2 the upper halves of the YMM registers, 5 the opmask
+// registers, 6 the upper halves of ZMM0-15 and 7 the registers ZMM16-31.
+TEST(KernelVariants, CpuChecks)
+{
+    struct Case {
+        const char *name;
+        CpuFeatures cpu;  // osxsave, avx, avx2, avx512f, xcr0
+        KernelVariant widest;
+    } cases[] = {
+        {"nothing but SSE2", {false, false, false, false, 0}, KernelVariant::Sse2},
+        {"AVX2 and the YMM state saved", {true, true, true, false, 0x7}, KernelVariant::Avx2},
+        {"AVX2, the system not using XSAVE", {false, true, true, false, 0}, KernelVariant::Sse2},
+        {"AVX2, the YMM state not saved", {true, true, true, false, 0x3}, KernelVariant::Sse2},
+        {"AVX-512F and the ZMM state saved", {true, true, true, true, 0xe7},
+         KernelVariant::Avx512},
+        {"AVX-512F, the opmask state not saved", {true, true, true, true, 0xc7},
+         KernelVariant::Avx2},
+        {"AVX-512F, the upper ZMM0-15 not saved", {true, true, true, true, 0xa7},
+         KernelVariant::Avx2},
+        {"AVX-512F, ZMM16-31 not saved", {true, true, true, true, 0x67}, KernelVariant::Avx2},
+        {"AVX-512F, the YMM state not saved", {true, true, true, true, 0xe3},
+         KernelVariant::Sse2},
+        // A virtual machine may hide AVX2 and show AVX-512F; the AVX-512
+        // kernel's code may use AVX2 as well.
+        {"AVX-512F without AVX2", {true, true, false, true, 0xe7}, KernelVariant::Sse2},
+    };
+    for (const Case &c : cases) {
+        for (KernelVariant v : {KernelVariant::Plain, KernelVariant::Sse2, KernelVariant::Avx2,
+                                KernelVariant::Avx512})
+            EXPECT_EQ(kernelVariantRuns(v, c.cpu), v <= c.widest)
+                << c.name << ", " << kernelVariantName(v);
+    }
+}
+#endif
+
+// DEDAREZAVA_KERNEL only ever lowers the choice, and only when it names a
+// variant exactly.
+TEST(KernelVariants, NamedVariantCapsTheChoice)
+{
+    struct Case {
+        KernelVariant best;
+        const char *name;
+        KernelVariant chosen;
+    } cases[] = {
+        {KernelVariant::Avx512, nullptr, KernelVariant::Avx512},
+        {KernelVariant::Avx512, "avx2", KernelVariant::Avx2},
+        {KernelVariant::Avx512, "sse2", KernelVariant::Sse2},
+        {KernelVariant::Avx512, "plain", KernelVariant::Plain},
+        {KernelVariant::Avx2, "avx512", KernelVariant::Avx2},  // never one the CPU lacks
+        {KernelVariant::Avx512, "AVX2", KernelVariant::Avx512},
+        {KernelVariant::Avx512, "", KernelVariant::Avx512},
+        {KernelVariant::Sse2, "avx", KernelVariant::Sse2},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cappedKernelVariant(c.best, c.name), c.chosen)
+            << kernelVariantName(c.best) << ", " << (c.name ? c.name : "unset");
+
+    // The render's default reads the variable.
+    const char *before = std::getenv("DEDAREZAVA_KERNEL");
+    const std::string saved = before ? before : "";
+    ::unsetenv("DEDAREZAVA_KERNEL");
+    const KernelVariant best = bestKernelVariant();
+    ::setenv("DEDAREZAVA_KERNEL", "plain", 1);
+    EXPECT_EQ(bestKernelVariant(), KernelVariant::Plain);
+    EXPECT_EQ(RenderOptions{}.kernel, KernelVariant::Plain);
+    ::setenv("DEDAREZAVA_KERNEL", "no such kernel", 1);
+    EXPECT_EQ(bestKernelVariant(), best);
+    if (before)
+        ::setenv("DEDAREZAVA_KERNEL", saved.c_str(), 1);
+    else
+        ::unsetenv("DEDAREZAVA_KERNEL");
 }
 
 struct GridView {
