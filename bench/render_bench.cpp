@@ -42,10 +42,14 @@ struct Comparison {
     int pictureSize = 200;
 };
 
+// Whether the kernel runs here: on this CPU, and not above the one that
+// DEDAREZAVA_KERNEL names (which stands in for a CPU without the wider ones).
+bool kernelRuns(KernelVariant kernel) { return kernel <= bestKernelVariant(); }
+
 void compareRenders(benchmark::State &state, Comparison c)
 {
-    if (!kernelVariantSupported(c.fast.kernel)) {
-        state.SkipWithError("kernel variant not supported by this CPU");
+    if (!kernelRuns(c.fast.kernel) || !kernelRuns(c.baseline.kernel)) {
+        state.SkipWithError("kernel variant not run on this CPU or above DEDAREZAVA_KERNEL");
         return;
     }
     c.view.IterationLimit = static_cast<int>(state.range(0));
@@ -201,7 +205,59 @@ int registerKernelComparisons()
     return 0;
 }
 
-const int kRegistered = registerComparisons() + registerKernelComparisons();
+// clock/: a window-sized render (201 x 201, the start-up view at limit 1000,
+// one thread) right after a large one (1000 x 1000, the same view) by the
+// AVX2 kernel, against the same right after a large one by the AVX-512
+// kernel. A CPU that lowers its clock under 512-bit work and takes its time
+// to raise it again runs the second more slowly: base_ms and fast_ms are the
+// window render's times, ratio is base_ms / fast_ms. The window render runs
+// the kernel in the name: AVX-512 as a window would, or the plain loop,
+// which uses no vector registers at all.
+void windowAfterLarge(benchmark::State &state, KernelVariant window)
+{
+    if (!kernelRuns(KernelVariant::Avx512) || !kernelRuns(window)) {
+        state.SkipWithError("no AVX-512 kernel on this CPU or above DEDAREZAVA_KERNEL");
+        return;
+    }
+    ViewParameters p;
+    p.IterationLimit = 1000;
+    const RenderSwitches large{RenderMode::Mandelbrot, true, true, 1000};
+    const RenderSwitches small{RenderMode::Mandelbrot, true, true, 200};
+    PixelSink largeSink(1000), smallSink(200);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration afterAvx2{}, afterAvx512{};
+    for (auto _ : state) {
+        for (KernelVariant before : {KernelVariant::Avx2, KernelVariant::Avx512}) {
+            runRender(p, large, largeSink, RenderOptions{before, 1});
+            const auto t0 = Clock::now();
+            runRender(p, small, smallSink, RenderOptions{window, 1});
+            (before == KernelVariant::Avx2 ? afterAvx2 : afterAvx512) += Clock::now() - t0;
+        }
+        benchmark::DoNotOptimize(smallSink.paint.data());
+    }
+    const auto ms = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / double(state.iterations());
+    };
+    state.counters["base_ms"] = ms(afterAvx2);
+    state.counters["fast_ms"] = ms(afterAvx512);
+    state.counters["ratio"] = ms(afterAvx2) / ms(afterAvx512);
+}
+
+int registerClockComparisons()
+{
+    for (KernelVariant window : {KernelVariant::Avx512, KernelVariant::Plain})
+        benchmark::RegisterBenchmark(
+            (std::string("clock/window_after_large/") + kernelVariantName(window)).c_str(),
+            windowAfterLarge, window)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    // Which kernel a render takes here, in the header of every run.
+    benchmark::AddCustomContext("kernel", kernelVariantName(bestKernelVariant()));
+    return 0;
+}
+
+const int kRegistered =
+    registerComparisons() + registerKernelComparisons() + registerClockComparisons();
 
 } // namespace
 
