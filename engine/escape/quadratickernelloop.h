@@ -6,12 +6,13 @@
 //
 // Each lane of each vector carries one sample; the arithmetic is that of
 // quadraticEscapeCount, operation for operation, so the counts are the same
-// bits. A lane whose sample stops is refilled with the column's next sample
-// in the registers themselves: the next rows are expanded into the lanes
-// that stopped, and the other lanes are left as they are. Finiteness is
-// looked at only when a sample stops: with finite inputs an overflow makes
-// |z|^2 infinite by the following step at the latest, so the sample stops
-// there with a value that is not finite.
+// bits. A lane whose sample stops is refilled with the next sample of the
+// column, or of the next column of the run: in the registers themselves,
+// the next rows expanded into the lanes that stopped and the other lanes
+// left as they are, or lane by lane in memory, the vector stored and loaded
+// again. Finiteness is looked at only when a sample stops: with finite
+// inputs an overflow makes |z|^2 infinite by the following step at the
+// latest, so the sample stops there with a value that is not finite.
 //
 // With cycle detection each lane also keeps a saved state, and every
 // kCompareEvery steps the loop compares both coordinates with it; a lane
@@ -27,13 +28,17 @@
 // They differ only where -0 meets +0 (a NaN equals nothing). A new sample's
 // saved state is a NaN until the next save, and a parked lane is left out of
 // the stop mask, since its zero would repeat for ever. Once orbits end
-// early, the column's last long samples would keep every vector stepping
-// for lanes with nothing left to do: when they fit in one vector, a
-// one-vector set takes them over.
+// early, the run's last long samples would keep every vector stepping for
+// lanes with nothing left to do: when they fit in one vector, a one-vector
+// set takes them over.
 //
 // A trait struct Vec gives the instruction set: Reg, kLanes, the arithmetic,
-// and Mask, what a comparison gives, turned into lane bits by bits(). The
-// lane bits (bit l for lane l) also drive select(), keep() and expandLoad().
+// and Mask, what a comparison gives, turned into lane bits (bit l for lane
+// l) by bits(). kRefillInRegisters chooses the refill; in the registers it
+// also needs select(), keep(), expandLoad(), sameBits(), notFinite(),
+// laneCount() and a LaneBook that keeps the lanes' samples and starts.
+// kTestLargestMagnitude tests the largest magnitude of all vectors at once
+// (with max()) instead of each vector's own.
 
 namespace {
 
