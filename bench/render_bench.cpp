@@ -1,10 +1,12 @@
 // Time of whole renders of each variant against a target that only stores
 // pixels, so the figure is the engine's own cost.
+#include "columnframe.h"
 #include "pixelsink.h"
 #include "render.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -67,6 +69,50 @@ void compareRenders(benchmark::State &state, Comparison c)
         baselineTime += t1 - t0;
         fastTime += t2 - t1;
         benchmark::DoNotOptimize(sink.paint.data());
+    }
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const double baselineRate = double(baselineIterations) / seconds(baselineTime);
+    const double fastRate = double(fastIterations) / seconds(fastTime);
+    state.counters["base_it/s"] = baselineRate;
+    state.counters["fast_it/s"] = fastRate;
+    state.counters["ratio"] = fastRate / baselineRate;
+}
+
+// The same comparison without the target: a detailed render's runs of
+// columns through ColumnFrame on the calling thread, no pixel plotted, so
+// the figure is the arithmetic alone.
+void compareColumns(benchmark::State &state, Comparison c)
+{
+    if (!kernelRuns(c.fast.kernel) || !kernelRuns(c.baseline.kernel)) {
+        state.SkipWithError("kernel variant not run on this CPU or above DEDAREZAVA_KERNEL");
+        return;
+    }
+    c.view.IterationLimit = static_cast<int>(state.range(0));
+    const int n = c.pictureSize / 2;
+    std::vector<ComputedColumn> run(ColumnFrame::kMaxRun);
+    const auto allColumns = [&](const RenderOptions &o) {
+        const ColumnFrame frame(c.view, c.mode, n, n, o.kernel, o.cycleDetection);
+        std::int64_t iterations = 0;
+        for (int i = -n; i <= n; i += frame.runLength()) {
+            const int length = std::min(frame.runLength(), n - i + 1);
+            frame.compute(i, length, run.data());
+            for (int q = 0; q < length; ++q)
+                for (int r = 0; r < run[q].samples; ++r)
+                    iterations += run[q].counts[r];
+        }
+        return iterations;
+    };
+    using Clock = std::chrono::steady_clock;
+    Clock::duration baselineTime{}, fastTime{};
+    std::int64_t baselineIterations = 0, fastIterations = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        baselineIterations += allColumns(c.baseline);
+        const auto t1 = Clock::now();
+        fastIterations += allColumns(c.fast);
+        const auto t2 = Clock::now();
+        baselineTime += t1 - t0;
+        fastTime += t2 - t1;
     }
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     const double baselineRate = double(baselineIterations) / seconds(baselineTime);
@@ -165,6 +211,7 @@ int registerComparisons()
 // views: the start-up view and the whole set at limit 1000, the seahorse
 // valley at 5000, the Julia defaults at 1000; in the window's 200 x 200
 // and in a 1000 x 1000 picture, where columns are five times as long.
+// columns/: the one-thread cases without the target.
 int registerKernelComparisons()
 {
     const int cores = RenderOptions::coreCount();
@@ -198,6 +245,13 @@ int registerKernelComparisons()
                         ->Arg(limit)
                         ->Unit(benchmark::kMillisecond)
                         ->UseRealTime();
+                    if (threads == 1)
+                        benchmark::RegisterBenchmark(
+                            ("columns/" + name.substr(name.find('/') + 1)).c_str(),
+                            compareColumns, c)
+                            ->Arg(limit)
+                            ->Unit(benchmark::kMillisecond)
+                            ->UseRealTime();
                 }
             }
         }

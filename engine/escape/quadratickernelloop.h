@@ -56,6 +56,8 @@ public:
     QuadraticLanes(const QuadraticColumn &column, std::int32_t *counts)
         : column_(column), counts_(counts), limit_(column.limit)
     {
+        if (column.columns > 0)
+            columnStarts(column.columnValue(0));
         for (int v = 0; v < Vectors; ++v) {
             for (int l = 0; l < kLanes; ++l) {
                 re_.v[v][l] = im_.v[v][l] = cr_.v[v][l] = ci_.v[v][l] = 0.0;
@@ -353,7 +355,14 @@ private:
     {
         nextRow_ = 0;
         if (++nextColumn_ < column_.columns)
-            nextValue_ = column_.columnValue(nextColumn_);
+            columnStarts(column_.columnValue(nextColumn_));
+    }
+
+    void columnStarts(double value)
+    {
+        nextValue_ = value;
+        freshRe_ = column_.rowsAreStartIm ? value : column_.re;
+        freshCr_ = column_.rowsAreStartIm ? column_.cr : value;
     }
 
     // The n lowest lanes of the set (all of them if it has fewer).
@@ -425,12 +434,15 @@ private:
         savedRe_.v[v][l] = savedIm_.v[v][l] = __builtin_nan("");
         if (next_ < samples_) {
             const double row = column_.rows[nextRow_];
-            const double value = nextValue_;
-            const bool startIm = column_.rowsAreStartIm;
-            re_.v[v][l] = startIm ? value : column_.re;
-            im_.v[v][l] = startIm ? row : column_.im;
-            cr_.v[v][l] = startIm ? column_.cr : value;
-            ci_.v[v][l] = startIm ? column_.ci : row;
+            re_.v[v][l] = freshRe_;
+            cr_.v[v][l] = freshCr_;
+            if (column_.rowsAreStartIm) {
+                im_.v[v][l] = row;
+                ci_.v[v][l] = column_.ci;
+            } else {
+                im_.v[v][l] = column_.im;
+                ci_.v[v][l] = row;
+            }
             start_[v][l] = step_;
             sample_[v][l] = next_++;
             if (++nextRow_ == column_.count) [[unlikely]]
@@ -459,7 +471,7 @@ private:
         next_ = wide.next_;
         nextRow_ = wide.nextRow_;
         nextColumn_ = wide.nextColumn_;
-        nextValue_ = wide.nextValue_;
+        columnStarts(wide.nextValue_);
         int l = 0;
         for (int v = 0; v < Wide; ++v) {
             for (int w = 0; w < kLanes; ++w) {
@@ -499,7 +511,9 @@ private:
     int next_ = 0;  // the next sample, and its place in the run
     int nextRow_ = 0;
     int nextColumn_ = 0;
-    double nextValue_ = column_.columns > 0 ? column_.columnValue(0) : 0.0;  // of nextColumn_
+    double nextValue_ = 0.0;  // re or cr of nextColumn_, and its samples' start and constant
+    double freshRe_ = 0.0;
+    double freshCr_ = 0.0;
     int activeLanes_ = 0;
 };
 
