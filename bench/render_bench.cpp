@@ -1,10 +1,12 @@
 // Time of whole renders of each variant against a target that only stores
 // pixels, so the figure is the engine's own cost.
+#include "columnframe.h"
 #include "pixelsink.h"
 #include "render.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -39,20 +41,25 @@ struct Comparison {
     ViewParameters view;  // IterationLimit comes from the argument
     RenderOptions baseline;
     RenderOptions fast;
+    int pictureSize = 200;
 };
+
+// Whether the kernel runs here: on this CPU, and not above the one that
+// DEDAREZAVA_KERNEL names (which stands in for a CPU without the wider ones).
+bool kernelRuns(KernelVariant kernel) { return kernel <= bestKernelVariant(); }
 
 void compareRenders(benchmark::State &state, Comparison c)
 {
-    if (!kernelVariantSupported(c.fast.kernel)) {
-        state.SkipWithError("kernel variant not supported by this CPU");
+    if (!kernelRuns(c.fast.kernel) || !kernelRuns(c.baseline.kernel)) {
+        state.SkipWithError("kernel variant not run on this CPU or above DEDAREZAVA_KERNEL");
         return;
     }
     c.view.IterationLimit = static_cast<int>(state.range(0));
-    PixelSink sink;
+    PixelSink sink(c.pictureSize);
     using Clock = std::chrono::steady_clock;
     Clock::duration baselineTime{}, fastTime{};
     std::int64_t baselineIterations = 0, fastIterations = 0;
-    const RenderSwitches switches{c.mode, c.detailed, true};
+    const RenderSwitches switches{c.mode, c.detailed, true, c.pictureSize};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         baselineIterations += runRender(c.view, switches, sink, c.baseline).escapeCountSum;
@@ -62,6 +69,50 @@ void compareRenders(benchmark::State &state, Comparison c)
         baselineTime += t1 - t0;
         fastTime += t2 - t1;
         benchmark::DoNotOptimize(sink.paint.data());
+    }
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const double baselineRate = double(baselineIterations) / seconds(baselineTime);
+    const double fastRate = double(fastIterations) / seconds(fastTime);
+    state.counters["base_it/s"] = baselineRate;
+    state.counters["fast_it/s"] = fastRate;
+    state.counters["ratio"] = fastRate / baselineRate;
+}
+
+// The same comparison without the target: a detailed render's runs of
+// columns through ColumnFrame on the calling thread, no pixel plotted, so
+// the figure is the arithmetic alone.
+void compareColumns(benchmark::State &state, Comparison c)
+{
+    if (!kernelRuns(c.fast.kernel) || !kernelRuns(c.baseline.kernel)) {
+        state.SkipWithError("kernel variant not run on this CPU or above DEDAREZAVA_KERNEL");
+        return;
+    }
+    c.view.IterationLimit = static_cast<int>(state.range(0));
+    const int n = c.pictureSize / 2;
+    std::vector<ComputedColumn> run(ColumnFrame::kMaxRun);
+    const auto allColumns = [&](const RenderOptions &o) {
+        const ColumnFrame frame(c.view, c.mode, n, n, o.kernel, o.cycleDetection);
+        std::int64_t iterations = 0;
+        for (int i = -n; i <= n; i += frame.runLength()) {
+            const int length = std::min(frame.runLength(), n - i + 1);
+            frame.compute(i, length, run.data());
+            for (int q = 0; q < length; ++q)
+                for (int r = 0; r < run[q].samples; ++r)
+                    iterations += run[q].counts[r];
+        }
+        return iterations;
+    };
+    using Clock = std::chrono::steady_clock;
+    Clock::duration baselineTime{}, fastTime{};
+    std::int64_t baselineIterations = 0, fastIterations = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        baselineIterations += allColumns(c.baseline);
+        const auto t1 = Clock::now();
+        fastIterations += allColumns(c.fast);
+        const auto t2 = Clock::now();
+        baselineTime += t1 - t0;
+        fastTime += t2 - t1;
     }
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     const double baselineRate = double(baselineIterations) / seconds(baselineTime);
@@ -129,7 +180,7 @@ int registerComparisons()
             fast.push_back(
                 {"threads" + std::to_string(cores), {KernelVariant::Plain, cores}});
         } else {
-            for (KernelVariant k : {KernelVariant::Sse2, KernelVariant::Avx2}) {
+            for (KernelVariant k : {KernelVariant::Sse2, KernelVariant::Avx2, KernelVariant::Avx512}) {
                 fast.push_back({std::string(kernelVariantName(k)) + "_threads1", {k, 1}});
                 fast.push_back(
                     {std::string(kernelVariantName(k)) + "_threads" + std::to_string(cores),
@@ -155,7 +206,112 @@ int registerComparisons()
     return 0;
 }
 
-const int kRegistered = registerComparisons();
+// kernels/: the AVX-512 kernel against the AVX2 one on the same render, on
+// one thread and on every core, without and with cycle detection. The
+// views: the start-up view and the whole set at limit 1000, the seahorse
+// valley at 5000, the Julia defaults at 1000; in the window's 200 x 200
+// and in a 1000 x 1000 picture, where columns are five times as long.
+// columns/: the one-thread cases without the target.
+int registerKernelComparisons()
+{
+    const int cores = RenderOptions::coreCount();
+    struct View {
+        const char *name;
+        RenderMode mode;
+        double x, y, w;
+    };
+    const View views[] = {
+        {"startup", RenderMode::Mandelbrot, -0.5, 0.0, 1.8},
+        {"whole", RenderMode::Mandelbrot, -0.5, 0.0, 1.5},
+        {"seahorse", RenderMode::Mandelbrot, -0.745, 0.113, 0.005},
+        {"julia", RenderMode::Julia, -0.745, 0.113, 1.5},
+    };
+    for (const View &v : views) {
+        ViewParameters p;
+        p.x = v.x;
+        p.y = v.y;
+        p.w = v.w;
+        const int limit = std::string(v.name) == "seahorse" ? 5000 : 1000;
+        for (int size : {200, 1000}) {
+            for (int threads : {1, cores}) {
+                for (bool detect : {false, true}) {
+                    const std::string name = std::string("kernels/") + v.name + "_"
+                        + std::to_string(size) + "/avx512_vs_avx2_threads"
+                        + std::to_string(threads) + (detect ? "_cycles" : "");
+                    Comparison c{v.mode, true, p, {KernelVariant::Avx2, threads, detect},
+                                 {KernelVariant::Avx512, threads, detect}};
+                    c.pictureSize = size;
+                    benchmark::RegisterBenchmark(name.c_str(), compareRenders, c)
+                        ->Arg(limit)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime();
+                    if (threads == 1)
+                        benchmark::RegisterBenchmark(
+                            ("columns/" + name.substr(name.find('/') + 1)).c_str(),
+                            compareColumns, c)
+                            ->Arg(limit)
+                            ->Unit(benchmark::kMillisecond)
+                            ->UseRealTime();
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+// clock/: a window-sized render (201 x 201, the start-up view at limit 1000,
+// one thread) right after a large one (1000 x 1000, the same view) by the
+// AVX2 kernel, against the same right after a large one by the AVX-512
+// kernel. A CPU that lowers its clock under 512-bit work and takes its time
+// to raise it again runs the second more slowly: base_ms and fast_ms are the
+// window render's times, ratio is base_ms / fast_ms. The window render runs
+// the kernel in the name: AVX-512 as a window would, or the plain loop,
+// which uses no vector registers at all.
+void windowAfterLarge(benchmark::State &state, KernelVariant window)
+{
+    if (!kernelRuns(KernelVariant::Avx512) || !kernelRuns(window)) {
+        state.SkipWithError("no AVX-512 kernel on this CPU or above DEDAREZAVA_KERNEL");
+        return;
+    }
+    ViewParameters p;
+    p.IterationLimit = 1000;
+    const RenderSwitches large{RenderMode::Mandelbrot, true, true, 1000};
+    const RenderSwitches small{RenderMode::Mandelbrot, true, true, 200};
+    PixelSink largeSink(1000), smallSink(200);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration afterAvx2{}, afterAvx512{};
+    for (auto _ : state) {
+        for (KernelVariant before : {KernelVariant::Avx2, KernelVariant::Avx512}) {
+            runRender(p, large, largeSink, RenderOptions{before, 1});
+            const auto t0 = Clock::now();
+            runRender(p, small, smallSink, RenderOptions{window, 1});
+            (before == KernelVariant::Avx2 ? afterAvx2 : afterAvx512) += Clock::now() - t0;
+        }
+        benchmark::DoNotOptimize(smallSink.paint.data());
+    }
+    const auto ms = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / double(state.iterations());
+    };
+    state.counters["base_ms"] = ms(afterAvx2);
+    state.counters["fast_ms"] = ms(afterAvx512);
+    state.counters["ratio"] = ms(afterAvx2) / ms(afterAvx512);
+}
+
+int registerClockComparisons()
+{
+    for (KernelVariant window : {KernelVariant::Avx512, KernelVariant::Plain})
+        benchmark::RegisterBenchmark(
+            (std::string("clock/window_after_large/") + kernelVariantName(window)).c_str(),
+            windowAfterLarge, window)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    // Which kernel a render takes here, in the header of every run.
+    benchmark::AddCustomContext("kernel", kernelVariantName(bestKernelVariant()));
+    return 0;
+}
+
+const int kRegistered =
+    registerComparisons() + registerKernelComparisons() + registerClockComparisons();
 
 } // namespace
 

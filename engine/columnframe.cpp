@@ -3,6 +3,8 @@
 #include "escape.h"
 #include "quadratickernel.h"
 
+#include <algorithm>
+
 namespace {
 
 // (i * w) / N with the product rounded first; an offset beyond the double
@@ -10,6 +12,14 @@ namespace {
 double gridOffset(int index, double w, int n)
 {
     return checkedResult((static_cast<double>(index) * w) / n);
+}
+
+// A run's counts, column after column, before they go to their columns;
+// one buffer for each thread, kept between runs.
+std::vector<std::int32_t> &runCounts()
+{
+    thread_local std::vector<std::int32_t> counts;
+    return counts;
 }
 
 } // namespace
@@ -30,31 +40,110 @@ ColumnFrame::ColumnFrame(const ViewParameters &params, RenderMode mode, int grid
         rowError_ = std::current_exception();
     }
     usableRows_ = static_cast<int>(rowValues_.size());
+    // Some 1600 samples a run: in the window's 201 rows, runs of 8 columns,
+    // and single columns from 1600 rows on. At most 8, so that a coarse
+    // render still has runs enough for every thread. Below a limit of 512 a
+    // column's tail is short, and runs would only spread the lanes' stops
+    // over more steps, each of which then leaves the loop.
+    if (mode_ != RenderMode::Transcendental && kernel_ != KernelVariant::Plain
+        && params_.IterationLimit >= 512) {
+        constexpr int kRunSamples = 1600;
+        constexpr int kLongestRun = 8;
+        runLength_ = std::clamp((kRunSamples + rows() - 1) / rows(), 1, kLongestRun);
+    }
 }
 
-void ColumnFrame::compute(int i, ComputedColumn &out) const
+void ColumnFrame::compute(int i, int n, ComputedColumn *out) const
 {
-    out.counts.resize(rows());
-    out.samples = 0;
-    out.error = nullptr;
-    out.failedBeforeProgress = false;
-
-    double a, cr;
-    try {
-        a = gridOffset(i, params_.w, n_);
-        cr = mode_ == RenderMode::Julia ? params_.x : checkedResult(params_.x + a);
-    } catch (...) {
-        out.error = std::current_exception();
-        out.failedBeforeProgress = true;
+    for (int q = 0; q < n; ++q) {
+        out[q].counts.resize(rows());
+        out[q].samples = 0;
+        out[q].error = nullptr;
+        out[q].failedBeforeProgress = false;
+    }
+    if (mode_ == RenderMode::Transcendental) {
+        for (int q = 0; q < n; ++q) {
+            double cr;
+            try {
+                cr = checkedResult(params_.x + gridOffset(i + q, params_.w, n_));
+            } catch (...) {
+                for (int r = q; r < n; ++r) {
+                    out[r].error = std::current_exception();
+                    out[r].failedBeforeProgress = true;
+                }
+                return;
+            }
+            computeExponential(cr, out[q]);
+            if (!out[q].error && usableRows_ < rows())
+                out[q].error = rowError_;
+        }
         return;
     }
 
-    if (mode_ == RenderMode::Transcendental)
-        computeExponential(cr, out);
-    else
-        computeQuadratic(i, a, cr, out);
-    if (!out.error && usableRows_ < rows())
-        out.error = rowError_;
+    // re (Julia) or cr (Mandelbrot) of each column, up to one that fails.
+    double values[kMaxRun];
+    int usable = n;
+    for (int q = 0; q < n; ++q) {
+        try {
+            const double a = gridOffset(i + q, params_.w, n_);
+            values[q] = mode_ == RenderMode::Julia ? a : checkedResult(params_.x + a);
+        } catch (...) {
+            for (int r = q; r < n; ++r) {
+                out[r].error = std::current_exception();
+                out[r].failedBeforeProgress = true;
+            }
+            usable = q;
+            break;
+        }
+    }
+    if (usable > 0)
+        computeQuadraticRun(i, usable, values, out);
+    for (int q = 0; q < usable; ++q)
+        if (!out[q].error && usableRows_ < rows())
+            out[q].error = rowError_;
+}
+
+void ColumnFrame::computeQuadraticRun(int i, int n, const double *values,
+                                      ComputedColumn *out) const
+{
+    const bool julia = mode_ == RenderMode::Julia;
+    if (n == 1) {
+        computeQuadratic(i, julia ? values[0] : 0.0, julia ? params_.x : values[0], out[0]);
+        return;
+    }
+    QuadraticColumn run;
+    run.rows = rowValues_.data();
+    run.count = usableRows_;
+    run.limit = params_.IterationLimit;
+    run.detectCycles = detectCycles_;
+    run.columnValues = values;
+    run.columns = n;
+    if (julia) {
+        run.rowsAreStartIm = true;
+        run.cr = params_.x;
+        run.ci = params_.y;
+    }
+    int repeats = 0;
+    const bool hinted = vectorCycleCheckRuns(kernel_, run);
+    if (hinted) {
+        run.detectCycles = cycleCheckHint_.worthChecking(i, n);
+        run.repeatsFound = &repeats;
+    }
+    std::vector<std::int32_t> &counts = runCounts();
+    counts.resize(run.samples());
+    const bool finished = quadraticColumnCounts(kernel_, run, counts.data());
+    if (hinted && run.detectCycles)
+        cycleCheckHint_.noteChecked(repeats);
+    if (!finished) {
+        // Some sample overflowed: each column on its own finds out where.
+        for (int q = 0; q < n; ++q)
+            computeQuadratic(i + q, julia ? values[q] : 0.0, julia ? params_.x : values[q], out[q]);
+        return;
+    }
+    for (int q = 0; q < n; ++q) {
+        std::copy_n(counts.begin() + q * usableRows_, usableRows_, out[q].counts.begin());
+        out[q].samples = usableRows_;
+    }
 }
 
 void ColumnFrame::computeQuadratic(int i, double a, double cr, ComputedColumn &out) const
@@ -76,7 +165,7 @@ void ColumnFrame::computeQuadratic(int i, double a, double cr, ComputedColumn &o
     int repeats = 0;
     const bool hinted = vectorCycleCheckRuns(kernel_, column);
     if (hinted) {
-        column.detectCycles = cycleCheckHint_.worthChecking(i);
+        column.detectCycles = cycleCheckHint_.worthChecking(i, 1);
         column.repeatsFound = &repeats;
     }
     const bool finished = quadraticColumnCounts(kernel_, column, out.counts.data());

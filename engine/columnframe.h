@@ -21,6 +21,8 @@ struct ComputedColumn {
 // from several threads at once.
 class ColumnFrame {
 public:
+    static constexpr int kMaxRun = 8;
+
     // Works out the rows' offsets, which every column shares, on the calling
     // thread.
     ColumnFrame(const ViewParameters &params, RenderMode mode, int gridHalfSize, int lastRow,
@@ -28,12 +30,22 @@ public:
 
     int columns() const { return 2 * n_ + 1; }
     int rows() const { return lastRow_ + n_ + 1; }
+    // How many neighbouring columns are best computed together: a vector
+    // kernel given a run of short columns keeps its lanes busy across their
+    // ends.
+    int runLength() const { return runLength_; }
 
     // Column i (from -N), as the plain loop would compute it sample by sample:
     // the same counts, and an error at the same sample with the same message.
-    void compute(int i, ComputedColumn &out) const;
+    void compute(int i, ComputedColumn &out) const { compute(i, 1, &out); }
+    // Columns i ... i + n - 1 into out[0 ... n - 1], each as above. Once a
+    // column has failed before its progress step, the later ones are not
+    // computed and fail the same way.
+    void compute(int i, int n, ComputedColumn *out) const;
 
 private:
+    bool quadraticOffsets(int i, int n, ComputedColumn *out, double *values) const;
+    void computeQuadraticRun(int i, int n, const double *values, ComputedColumn *out) const;
     void computeQuadratic(int i, double a, double cr, ComputedColumn &out) const;
     void computeExponential(double cr, ComputedColumn &out) const;
 
@@ -50,4 +62,5 @@ private:
     std::vector<double> rowValues_;
     int usableRows_ = 0;
     std::exception_ptr rowError_;
+    int runLength_ = 1;
 };

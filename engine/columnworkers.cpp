@@ -1,9 +1,11 @@
 #include "columnworkers.h"
 
+#include <algorithm>
 #include <system_error>
 
 ColumnWorkers::ColumnWorkers(const ColumnFrame &frame, int threads)
-    : frame_(frame), slots_(static_cast<size_t>(4 * (threads > 1 ? threads : 1) + 4)),
+    : frame_(frame), runLength_(frame.runLength()), callerRun_(runLength_),
+      slots_(static_cast<size_t>(runLength_ * (4 * (threads > 1 ? threads : 1) + 4))),
       firstFailed_(frame.columns())
 {
     try {
@@ -47,20 +49,22 @@ void ColumnWorkers::takeNext(ComputedColumn &out)
         lock.unlock();
         // The target may have painted since this thread last computed.
         clearUpperVectorState();
+        compute(mine, callerRun_);
+        lock.lock();
+        const int length = runAt(mine);
         if (mine == c) {
-            compute(c, out);
-            lock.lock();
+            std::swap(out, callerRun_[0]);
             if (out.error && c < firstFailed_)
                 firstFailed_ = c;
             ++nextToTake_;
+        }
+        for (int q = mine == c ? 1 : 0; q < length; ++q)
+            storeLocked(mine + q, callerRun_[q]);
+        if (mine == c) {
             lock.unlock();
             spaceFreed_.notify_all();
             return;
         }
-        ComputedColumn later;
-        compute(mine, later);
-        lock.lock();
-        storeLocked(mine, later);
     }
 }
 
@@ -69,7 +73,7 @@ void ColumnWorkers::work()
     // A new thread starts with its creator's vector state, which painting
     // may have left dirty.
     clearUpperVectorState();
-    ComputedColumn column;
+    std::vector<ComputedColumn> run(runLength_);
     for (;;) {
         int c;
         {
@@ -81,10 +85,11 @@ void ColumnWorkers::work()
                 spaceFreed_.wait(lock);
             }
         }
-        compute(c, column);
+        compute(c, run);
         {
             std::lock_guard lock(mutex_);
-            storeLocked(c, column);
+            for (int q = 0; q < runAt(c); ++q)
+                storeLocked(c + q, run[q]);
         }
         columnReady_.notify_one();
     }
@@ -94,21 +99,29 @@ int ColumnWorkers::claimLocked()
 {
     const int c = nextToCompute_;
     if (stopping_ || c >= frame_.columns() || c > firstFailed_
-        || c >= nextToTake_ + static_cast<int>(slots_.size()))
+        || c + runAt(c) > nextToTake_ + static_cast<int>(slots_.size()))
         return -1;
-    ++nextToCompute_;
+    nextToCompute_ += runAt(c);
     return c;
 }
 
-void ColumnWorkers::compute(int c, ComputedColumn &out) const
+int ColumnWorkers::runAt(int c) const
 {
+    return std::min(runLength_, frame_.columns() - c);
+}
+
+void ColumnWorkers::compute(int c, std::vector<ComputedColumn> &run) const
+{
+    const int length = runAt(c);
     try {
-        frame_.compute(c - (frame_.columns() - 1) / 2, out);
+        frame_.compute(c - (frame_.columns() - 1) / 2, length, run.data());
     } catch (...) {
         // Only running out of memory gets here; the calling thread rethrows it.
-        out.samples = 0;
-        out.error = std::current_exception();
-        out.failedBeforeProgress = true;
+        for (int q = 0; q < length; ++q) {
+            run[q].samples = 0;
+            run[q].error = std::current_exception();
+            run[q].failedBeforeProgress = true;
+        }
     }
 }
 

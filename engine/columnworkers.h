@@ -9,9 +9,10 @@
 
 // Computes a render's columns on the calling thread and on a few worker
 // threads, and hands them to the calling thread strictly in column order.
-// Computing stays a bounded number of columns ahead of the hand-over. The
-// destructor stops and joins the workers, so no arithmetic outlives the
-// render, whatever ended it.
+// Each thread takes a run of the frame's run length at a time. Computing
+// stays a bounded number of columns ahead of the hand-over. The destructor
+// stops and joins the workers, so no arithmetic outlives the render,
+// whatever ended it.
 class ColumnWorkers {
 public:
     // threads counts the calling thread: 1 starts no worker.
@@ -32,12 +33,17 @@ private:
     };
 
     void work();
-    // With the lock held: the next column to compute, or -1 if none may start.
+    // With the lock held: the first column of the next run to compute, or -1
+    // if none may start.
     int claimLocked();
-    void compute(int c, ComputedColumn &out) const;
+    int runAt(int c) const;  // the length of the run from column c
+    // The run from column c into run[0 ...].
+    void compute(int c, std::vector<ComputedColumn> &run) const;
     void storeLocked(int c, ComputedColumn &column);
 
     const ColumnFrame &frame_;
+    const int runLength_;
+    std::vector<ComputedColumn> callerRun_;  // the calling thread's
     std::mutex mutex_;
     std::condition_variable spaceFreed_;
     std::condition_variable columnReady_;

@@ -8,6 +8,12 @@
 // One column of quadratic-map samples: sample s starts at z = (re, im) with
 // constant (cr, ci), except that rows[s] replaces im (Julia: the start's
 // imaginary part) or ci (Mandelbrot: the constant's).
+//
+// Or a run of such columns side by side, which share the rows: column c
+// (from 0) then takes columnValues[c] for re (Julia) or cr (Mandelbrot), and
+// its counts follow those of the columns before it. A vector kernel keeps
+// its lanes full across the columns' ends, where a single column would leave
+// them idle behind its last long samples.
 struct QuadraticColumn {
     double re = 0.0;
     double im = 0.0;
@@ -15,33 +21,47 @@ struct QuadraticColumn {
     double ci = 0.0;
     const double *rows = nullptr;
     bool rowsAreStartIm = false;
-    int count = 0;
+    int count = 0;  // rows, that is samples per column
     std::int32_t limit = 0;
     // End a sample whose orbit repeats exactly (the same counts, sooner).
     bool detectCycles = true;
     // If set, a vector kernel's cycle check adds the samples it ended here.
     int *repeatsFound = nullptr;
+    const double *columnValues = nullptr;  // the run's; none: one column
+    int columns = 1;
+
+    int samples() const { return count * columns; }
+    // re (Julia) or cr (Mandelbrot) of column c.
+    double columnValue(int c) const
+    {
+        return columnValues ? columnValues[c] : rowsAreStartIm ? re : cr;
+    }
 };
 
-// The escape count of every sample of the column, as quadraticEscapeCount
-// gives it, into counts[0 ... count - 1]. Returns false when some sample's
+// The escape count of every sample of the column or run, as
+// quadraticEscapeCount gives it, into counts[0 ... samples() - 1] (column by
+// column, each bottom row first). Returns false when some sample's
 // loop met a value beyond the double range: the plain loop then has to be
 // run to find which sample raises the error, and counts are not usable.
-// AVX2 asked of a CPU without it runs SSE2.
+// A variant asked of a CPU without it runs the widest one below it that the
+// CPU has.
 bool quadraticColumnCounts(KernelVariant variant, const QuadraticColumn &column,
                            std::int32_t *counts);
 
-// Sample s of the column by the plain loop, with or without cycle detection
-// as the column asks; raises its floating-point error.
+// Sample s of the column or run by the plain loop, with or without cycle
+// detection as the column asks; raises its floating-point error.
 inline std::int32_t plainSampleCount(const QuadraticColumn &column, int s)
 {
-    const double row = column.rows[s];
-    const double re = column.re;
-    const double im = column.rowsAreStartIm ? row : column.im;
-    const double ci = column.rowsAreStartIm ? column.ci : row;
+    const double row = column.rows[s % column.count];
+    const double value = column.columnValue(s / column.count);
+    const bool startIm = column.rowsAreStartIm;
+    const double re = startIm ? value : column.re;
+    const double im = startIm ? row : column.im;
+    const double cr = startIm ? column.cr : value;
+    const double ci = startIm ? column.ci : row;
     return column.detectCycles
-        ? quadraticEscapeCountDetectingCycles(re, im, column.cr, ci, column.limit)
-        : quadraticEscapeCount(re, im, column.cr, ci, column.limit);
+        ? quadraticEscapeCountDetectingCycles(re, im, cr, ci, column.limit)
+        : quadraticEscapeCount(re, im, cr, ci, column.limit);
 }
 
 // The vector kernels save every lane's state every kVectorCycleSaveEvery
@@ -66,7 +86,8 @@ inline bool vectorCycleCheckRuns(KernelVariant variant, const QuadraticColumn &c
 }
 
 #if defined(__x86_64__)
-// The kernels themselves; quadraticColumnCountsAvx2 only on CPUs with AVX2.
+// The kernels themselves, each only where kernelVariantSupported says so.
 bool quadraticColumnCountsSse2(const QuadraticColumn &column, std::int32_t *counts);
 bool quadraticColumnCountsAvx2(const QuadraticColumn &column, std::int32_t *counts);
+bool quadraticColumnCountsAvx512(const QuadraticColumn &column, std::int32_t *counts);
 #endif

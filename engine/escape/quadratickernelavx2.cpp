@@ -22,18 +22,23 @@ namespace {
 
 struct Avx2 {
     using Reg = __m256d;
+    using Mask = __m256d;
     static constexpr int kLanes = 4;
+    // Refills lane by lane in memory, and tests each vector's magnitudes on
+    // their own: with four lanes a vector, both cost less.
+    static constexpr bool kRefillInRegisters = false;
+    static constexpr bool kTestLargestMagnitude = false;
     static Reg load(const double *p) { return _mm256_load_pd(p); }
     static void store(double *p, Reg a) { _mm256_store_pd(p, a); }
     static Reg broadcast(double a) { return _mm256_set1_pd(a); }
     static Reg add(Reg a, Reg b) { return _mm256_add_pd(a, b); }
     static Reg sub(Reg a, Reg b) { return _mm256_sub_pd(a, b); }
     static Reg mul(Reg a, Reg b) { return _mm256_mul_pd(a, b); }
-    static Reg atLeast(Reg a, Reg b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
-    static Reg equal(Reg a, Reg b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
-    static Reg bitOr(Reg a, Reg b) { return _mm256_or_pd(a, b); }
-    static Reg bitAnd(Reg a, Reg b) { return _mm256_and_pd(a, b); }
-    static int mask(Reg a) { return _mm256_movemask_pd(a); }
+    static Mask atLeast(Reg a, Reg b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+    static Mask equal(Reg a, Reg b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+    static Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }
+    static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
+    static int bits(Mask a) { return _mm256_movemask_pd(a); }
 };
 
 } // namespace

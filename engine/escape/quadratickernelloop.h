@@ -1,15 +1,18 @@
-// The vector escape loop shared by the SSE2 and AVX2 kernels. Each kernel
-// file includes it inside its own instruction-set region, after every other
-// header, so that nothing but this loop is compiled for that instruction set
-// (and nothing of it can be shared with code that runs on other CPUs). Not a
-// standalone header.
+// The vector escape loop shared by the SSE2, AVX2 and AVX-512 kernels. Each
+// kernel file includes it inside its own instruction-set region, after every
+// other header, so that nothing but this loop is compiled for that
+// instruction set (and nothing of it can be shared with code that runs on
+// other CPUs). Not a standalone header.
 //
 // Each lane of each vector carries one sample; the arithmetic is that of
 // quadraticEscapeCount, operation for operation, so the counts are the same
-// bits. A lane whose sample stops is refilled with the column's next sample.
-// Finiteness is looked at only when a sample stops: with finite inputs an
-// overflow makes |z|^2 infinite by the following step at the latest, so the
-// sample stops there with a value that is not finite.
+// bits. A lane whose sample stops is refilled with the next sample of the
+// column, or of the next column of the run: in the registers themselves,
+// the next rows expanded into the lanes that stopped and the other lanes
+// left as they are, or lane by lane in memory, the vector stored and loaded
+// again. Finiteness is looked at only when a sample stops: with finite
+// inputs an overflow makes |z|^2 infinite by the following step at the
+// latest, so the sample stops there with a value that is not finite.
 //
 // With cycle detection each lane also keeps a saved state, and every
 // kCompareEvery steps the loop compares both coordinates with it; a lane
@@ -25,9 +28,17 @@
 // They differ only where -0 meets +0 (a NaN equals nothing). A new sample's
 // saved state is a NaN until the next save, and a parked lane is left out of
 // the stop mask, since its zero would repeat for ever. Once orbits end
-// early, the column's last long samples would keep every vector stepping
-// for lanes with nothing left to do: when they fit in one vector, a
-// one-vector set takes them over.
+// early, the run's last long samples would keep every vector stepping for
+// lanes with nothing left to do: when they fit in one vector, a one-vector
+// set takes them over.
+//
+// A trait struct Vec gives the instruction set: Reg, kLanes, the arithmetic,
+// and Mask, what a comparison gives, turned into lane bits (bit l for lane
+// l) by bits(). kRefillInRegisters chooses the refill; in the registers it
+// also needs select(), keep(), expandLoad(), sameBits(), notFinite(),
+// laneCount() and a LaneBook that keeps the lanes' samples and starts.
+// kTestLargestMagnitude tests the largest magnitude of all vectors at once
+// (with max()) instead of each vector's own.
 
 namespace {
 
@@ -45,20 +56,22 @@ public:
     QuadraticLanes(const QuadraticColumn &column, std::int32_t *counts)
         : column_(column), counts_(counts), limit_(column.limit)
     {
+        if (column.columns > 0)
+            columnStarts(column.columnValue(0));
+        for (int v = 0; v < Vectors; ++v) {
+            for (int l = 0; l < kLanes; ++l) {
+                re_.v[v][l] = im_.v[v][l] = cr_.v[v][l] = ci_.v[v][l] = 0.0;
+                savedRe_.v[v][l] = savedIm_.v[v][l] = __builtin_nan("");
+                start_[v][l] = 0;
+                sample_[v][l] = -1;
+            }
+            live_[v] = 0;
+            vectorEvent_[v] = kNever;
+        }
     }
 
     bool run()
     {
-        for (int v = 0; v < Vectors; ++v) {
-            vectorEvent_[v] = kNever;
-            live_[v] = 0;
-            for (int l = 0; l < kLanes; ++l)
-                fillLane(v, l);
-            if (vectorEvent_[v] < nextEvent_)
-                nextEvent_ = vectorEvent_[v];
-        }
-        if (activeLanes_ == 0)
-            return true;
         const Outcome outcome = steps();
         if constexpr (DetectCycles && Vectors > 1) {
             if (outcome == Outcome::Narrow) {
@@ -75,15 +88,31 @@ private:
     friend class QuadraticLanes;
     using Reg = typename Vec::Reg;
     enum class Outcome { Running, Done, Overflow, Narrow };
+    static constexpr int kLanes = Vec::kLanes;
+    static constexpr int kAllLanes = (1 << kLanes) - 1;
+    static constexpr std::int64_t kNever = INT64_MAX;
 
     // Runs the lanes until every sample has its count, one overflowed, or
     // (with the cycle check) the column's last samples fit in one vector.
+    // Lanes that carry no sample on entry take the column's next ones.
     Outcome steps()
     {
         Reg vre[Vectors], vim[Vectors], vcr[Vectors], vci[Vectors], vmag[Vectors];
 #pragma GCC unroll 8
-        for (int v = 0; v < Vectors; ++v)
-            loadVector(v, vre[v], vim[v], vcr[v], vci[v]);
+        for (int v = 0; v < Vectors; ++v) {
+            if constexpr (!Vec::kRefillInRegisters)
+                for (int m = kAllLanes & ~live_[v]; m != 0; m &= m - 1)
+                    fillLane(v, __builtin_ctz(m));
+            vre[v] = Vec::load(re_.v[v]);
+            vim[v] = Vec::load(im_.v[v]);
+            vcr[v] = Vec::load(cr_.v[v]);
+            vci[v] = Vec::load(ci_.v[v]);
+            if constexpr (Vec::kRefillInRegisters)
+                refill(v, kAllLanes & ~live_[v], vre[v], vim[v], vcr[v], vci[v]);
+        }
+        if (activeLanes_ == 0)
+            return Outcome::Done;
+        nextEvent_ = earliestEvent();
         const Reg two = Vec::broadcast(2.0);
         const Reg ten = Vec::broadcast(10.0);
 
@@ -94,6 +123,7 @@ private:
         // done. Compare: the step ends at a multiple of kCompareEvery.
         const auto stepOnce = [&](auto compare) __attribute__((always_inline)) {
             int stopped[Vectors];
+            int anyStopped = 0;
 #pragma GCC unroll 8
             for (int v = 0; v < Vectors; ++v) {
                 const Reg sr = Vec::mul(vre[v], vre[v]);
@@ -104,50 +134,76 @@ private:
                 vre[v] = newRe;
                 vim[v] = newIm;
                 if constexpr (decltype(compare)::value) {
-                    const Reg repeats =
-                        Vec::bitAnd(Vec::equal(newRe, Vec::load(savedRe_.v[v])),
-                                    Vec::equal(newIm, Vec::load(savedIm_.v[v])));
+                    const auto repeats =
+                        Vec::both(Vec::equal(newRe, Vec::load(savedRe_.v[v])),
+                                  Vec::equal(newIm, Vec::load(savedIm_.v[v])));
                     stopped[v] =
-                        Vec::mask(Vec::bitOr(Vec::atLeast(vmag[v], ten), repeats)) & live_[v];
-                } else {
-                    stopped[v] = Vec::mask(Vec::atLeast(vmag[v], ten));
+                        Vec::bits(Vec::either(Vec::atLeast(vmag[v], ten), repeats)) & live_[v];
+                    anyStopped |= stopped[v];
+                } else if constexpr (!Vec::kTestLargestMagnitude) {
+                    stopped[v] = Vec::bits(Vec::atLeast(vmag[v], ten));
+                    anyStopped |= stopped[v];
                 }
             }
-            ++step;
-            int anyStopped = 0;
+            if constexpr (!decltype(compare)::value && Vec::kTestLargestMagnitude) {
+                // One test for every vector: the largest magnitude of each
+                // lane. A magnitude is never a NaN here: a step whose result
+                // is not finite has an infinite magnitude itself, or had one
+                // at the step before, and that stops the lane.
+                Reg largest[Vectors];
 #pragma GCC unroll 8
-            for (int v = 0; v < Vectors; ++v)
-                anyStopped |= stopped[v];
+                for (int v = 0; v < Vectors; ++v)
+                    largest[v] = vmag[v];
+                // In pairs, so that the test waits for as few maxima as can be.
+#pragma GCC unroll 8
+                for (int span = 1; span < Vectors; span *= 2)
+#pragma GCC unroll 8
+                    for (int v = 0; v + span < Vectors; v += 2 * span)
+                        largest[v] = Vec::max(largest[v], largest[v + span]);
+                anyStopped = Vec::bits(Vec::atLeast(largest[0], ten));
+            }
+            ++step;
             if (anyStopped != 0 || step == nextEvent_) [[unlikely]] {
                 // Only the vectors with a flagged lane, or with a lane that
                 // may have reached its limit.
                 step_ = step;
 #pragma GCC unroll 8
                 for (int v = 0; v < Vectors; ++v) {
-                    if (stopped[v] == 0 && step != vectorEvent_[v])
+                    const int flagged =
+                        decltype(compare)::value || !Vec::kTestLargestMagnitude
+                        ? stopped[v]
+                        : Vec::bits(Vec::atLeast(vmag[v], ten));
+                    if (flagged == 0 && step != vectorEvent_[v])
                         continue;
-                    Vec::store(re_.v[v], vre[v]);
-                    Vec::store(im_.v[v], vim[v]);
-                    Vec::store(mag_.v[v], vmag[v]);
-                    if (!visitLanes(v, stopped[v]))
-                        return Outcome::Overflow;
-                    loadVector(v, vre[v], vim[v], vcr[v], vci[v]);
+                    if constexpr (Vec::kRefillInRegisters) {
+                        if (!visit(v, vre[v], vim[v], vcr[v], vci[v], vmag[v], ten))
+                            return Outcome::Overflow;
+                    } else {
+                        Vec::store(re_.v[v], vre[v]);
+                        Vec::store(im_.v[v], vim[v]);
+                        Vec::store(mag_.v[v], vmag[v]);
+                        if (!visitLanes(v, flagged))
+                            return Outcome::Overflow;
+                        vre[v] = Vec::load(re_.v[v]);
+                        vim[v] = Vec::load(im_.v[v]);
+                        vcr[v] = Vec::load(cr_.v[v]);
+                        vci[v] = Vec::load(ci_.v[v]);
+                    }
                 }
                 if (activeLanes_ == 0)
                     return Outcome::Done;
                 if constexpr (DetectCycles && Vectors > 1) {
-                    if (next_ == column_.count && activeLanes_ <= kLanes) {
+                    if (next_ == samples_ && activeLanes_ <= kLanes) {
                         for (int v = 0; v < Vectors; ++v) {
                             Vec::store(re_.v[v], vre[v]);
                             Vec::store(im_.v[v], vim[v]);
+                            Vec::store(cr_.v[v], vcr[v]);
+                            Vec::store(ci_.v[v], vci[v]);
                         }
                         return Outcome::Narrow;
                     }
                 }
-                nextEvent_ = vectorEvent_[0];
-                for (int v = 1; v < Vectors; ++v)
-                    if (vectorEvent_[v] < nextEvent_)
-                        nextEvent_ = vectorEvent_[v];
+                nextEvent_ = earliestEvent();
             }
             // After the visits: they compare with the saved states, and a
             // state saved at this step would repeat itself.
@@ -185,27 +241,143 @@ private:
         }
     }
 
-    static constexpr int kLanes = Vec::kLanes;
-    static constexpr std::int64_t kNever = INT64_MAX;
     struct alignas(64) Lanes {
         double v[Vectors][kLanes];
     };
 
-    void loadVector(int v, Reg &re, Reg &im, Reg &cr, Reg &ci) const
+    std::int64_t earliestEvent() const
     {
-        re = Vec::load(re_.v[v]);
-        im = Vec::load(im_.v[v]);
-        cr = Vec::load(cr_.v[v]);
-        ci = Vec::load(ci_.v[v]);
+        std::int64_t e = vectorEvent_[0];
+        for (int v = 1; v < Vectors; ++v)
+            if (vectorEvent_[v] < e)
+                e = vectorEvent_[v];
+        return e;
     }
 
     // Writes the counts of vector v's samples that ended at this step and
-    // refills their lanes; false if a sample went beyond the double range.
-    // Only the lanes the loop flagged, unless a lane may have reached its
-    // limit: then every lane, and the vector's next event is worked out
-    // anew. Otherwise a refill only ever brings it forward, and an event
-    // left early by a finished lane costs one needless visit. Inlined: a
-    // call would make the loop spill every vector register around it.
+    // refills their lanes in the registers; false if a sample went beyond
+    // the double range. Only the lanes that stopped count, unless a lane
+    // may have reached its limit: then every lane is looked at, and the
+    // vector's next event is worked out anew. Otherwise a refill only ever
+    // brings it forward, and an event left early by a finished lane costs
+    // one needless visit. Inlined: a call would make the loop spill every
+    // vector register around it.
+    [[gnu::always_inline]] bool visit(int v, Reg &re, Reg &im, Reg &cr, Reg &ci, Reg mag,
+                                      Reg ten)
+    {
+        const int live = live_[v];
+        const int escaped = Vec::bits(Vec::atLeast(mag, ten)) & live;
+        const bool event = step_ == vectorEvent_[v];
+        const int atLimit =
+            event ? Vec::LaneBook::startedAt(live & ~escaped, start_[v], step_ - limit_) : 0;
+        const int counted = escaped | atLimit;
+        if (counted != 0
+            && (counted & (Vec::notFinite(re) | Vec::notFinite(im) | Vec::notFinite(mag)))
+                != 0) [[unlikely]]
+            return false;
+        int repeats = 0;
+        if constexpr (DetectCycles) {
+            const int others = live & ~counted;
+            if (others != 0) {
+                repeats = others & Vec::sameBits(re, Vec::load(savedRe_.v[v]))
+                    & Vec::sameBits(im, Vec::load(savedIm_.v[v]));
+                if (repeats != 0 && column_.repeatsFound)
+                    *column_.repeatsFound += Vec::laneCount(repeats);
+            }
+        }
+        const int ended = counted | repeats;
+        Vec::LaneBook::writeCounts(ended, escaped, start_[v], sample_[v], step_, limit_ + 1, counts_);
+        activeLanes_ -= Vec::laneCount(ended);
+        refill(v, ended, re, im, cr, ci);
+        if (event) {
+            const std::int64_t earliest = Vec::LaneBook::earliestStart(live_[v], start_[v]);
+            vectorEvent_[v] = earliest == kNever ? kNever : earliest + limit_;
+        }
+        return true;
+    }
+
+    // Gives the freed lanes of vector v the next samples, in lane order, or
+    // parks them at zero, which stays zero and never stops, once there are
+    // none left. The rows of the new samples are consecutive, so one
+    // expanding load brings them into their lanes, or one for each column
+    // where they run on into the next.
+    [[gnu::always_inline]] void refill(int v, int freed, Reg &re, Reg &im, Reg &cr, Reg &ci)
+    {
+        if (freed == 0)
+            return;
+        const int first = next_;
+        int filled = freed;
+        if (const int left = samples_ - first; Vec::laneCount(freed) > left)
+            filled = lowestLanes(freed, left);
+        Vec::LaneBook::assign(filled, freed & ~filled, start_[v], sample_[v], first, step_);
+        const int added = Vec::laneCount(filled);
+        next_ += added;
+        activeLanes_ += added;
+        live_[v] = (live_[v] & ~freed) | filled;
+        if (filled != 0 && step_ + limit_ < vectorEvent_[v])
+            vectorEvent_[v] = step_ + limit_;
+
+        Reg rows, values;
+        if (added == 0) {
+            rows = values = Vec::broadcast(0.0);
+        } else if (added <= column_.count - nextRow_) [[likely]] {
+            rows = Vec::expandLoad(filled, column_.rows + nextRow_);
+            values = Vec::broadcast(nextValue_);
+            nextRow_ += added;
+        } else {
+            rows = values = Vec::broadcast(0.0);
+            for (int pending = filled; pending != 0;) {
+                const int part = lowestLanes(pending, column_.count - nextRow_);
+                rows = Vec::select(part, rows, Vec::expandLoad(part, column_.rows + nextRow_));
+                values = Vec::select(part, values, Vec::broadcast(nextValue_));
+                nextRow_ += Vec::laneCount(part);
+                pending &= ~part;
+                if (nextRow_ == column_.count)
+                    nextColumnStarts();
+            }
+        }
+        if (nextRow_ == column_.count)
+            nextColumnStarts();
+        const bool startIm = column_.rowsAreStartIm;
+        re = Vec::select(freed, re, Vec::keep(filled, startIm ? values : Vec::broadcast(column_.re)));
+        im = Vec::select(freed, im, Vec::keep(filled, startIm ? rows : Vec::broadcast(column_.im)));
+        cr = Vec::select(freed, cr, Vec::keep(filled, startIm ? Vec::broadcast(column_.cr) : values));
+        ci = Vec::select(freed, ci, Vec::keep(filled, startIm ? Vec::broadcast(column_.ci) : rows));
+        if constexpr (DetectCycles) {
+            const Reg nan = Vec::broadcast(__builtin_nan(""));
+            Vec::store(savedRe_.v[v], Vec::select(freed, Vec::load(savedRe_.v[v]), nan));
+            Vec::store(savedIm_.v[v], Vec::select(freed, Vec::load(savedIm_.v[v]), nan));
+        }
+    }
+
+    // The next sample is the first of the next column.
+    void nextColumnStarts()
+    {
+        nextRow_ = 0;
+        if (++nextColumn_ < column_.columns)
+            columnStarts(column_.columnValue(nextColumn_));
+    }
+
+    void columnStarts(double value)
+    {
+        nextValue_ = value;
+        freshRe_ = column_.rowsAreStartIm ? value : column_.re;
+        freshCr_ = column_.rowsAreStartIm ? column_.cr : value;
+    }
+
+    // The n lowest lanes of the set (all of them if it has fewer).
+    static int lowestLanes(int lanes, int n)
+    {
+        int out = 0;
+        for (int m = lanes; m != 0 && n > 0; m &= m - 1, --n)
+            out |= m & -m;
+        return out;
+    }
+
+    // The same lane by lane in memory, which pays where a vector has few
+    // lanes: vector v's registers are stored, the flagged lanes (or, when a
+    // lane may have reached its limit, all of them) looked at and refilled,
+    // and the registers loaded again.
     [[gnu::always_inline]] bool visitLanes(int v, int flagged)
     {
         if (step_ != vectorEvent_[v]) {
@@ -249,14 +421,57 @@ private:
         return LaneVisit::Running;
     }
 
+    [[gnu::always_inline]] void finishLane(int v, int l, std::int64_t count)
+    {
+        counts_[sample_[v][l]] = static_cast<std::int32_t>(count);
+        --activeLanes_;
+        fillLane(v, l);
+    }
+
+    // Loads the next sample into the lane, or parks the lane at zero.
+    [[gnu::always_inline]] void fillLane(int v, int l)
+    {
+        savedRe_.v[v][l] = savedIm_.v[v][l] = __builtin_nan("");
+        if (next_ < samples_) {
+            const double row = column_.rows[nextRow_];
+            re_.v[v][l] = freshRe_;
+            cr_.v[v][l] = freshCr_;
+            if (column_.rowsAreStartIm) {
+                im_.v[v][l] = row;
+                ci_.v[v][l] = column_.ci;
+            } else {
+                im_.v[v][l] = column_.im;
+                ci_.v[v][l] = row;
+            }
+            start_[v][l] = step_;
+            sample_[v][l] = next_++;
+            if (++nextRow_ == column_.count) [[unlikely]]
+                nextColumnStarts();
+            ++activeLanes_;
+            live_[v] |= 1 << l;
+            if (step_ + limit_ < vectorEvent_[v])
+                vectorEvent_[v] = step_ + limit_;
+        } else {
+            re_.v[v][l] = im_.v[v][l] = cr_.v[v][l] = ci_.v[v][l] = 0.0;
+            sample_[v][l] = -1;
+            live_[v] &= ~(1 << l);
+        }
+    }
+
+    static bool sameBits(double a, double b)
+    {
+        return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b);
+    }
+
     // Takes over the lanes still running in a wider set, at its step.
     template <int Wide>
     void adopt(const QuadraticLanes<Vec, Wide, DetectCycles> &wide)
     {
         step_ = wide.step_;
         next_ = wide.next_;
-        vectorEvent_[0] = kNever;
-        live_[0] = 0;
+        nextRow_ = wide.nextRow_;
+        nextColumn_ = wide.nextColumn_;
+        columnStarts(wide.nextValue_);
         int l = 0;
         for (int v = 0; v < Wide; ++v) {
             for (int w = 0; w < kLanes; ++w) {
@@ -277,58 +492,28 @@ private:
                 ++l;
             }
         }
-        for (; l < kLanes; ++l)
-            fillLane(0, l);  // parks it: the column has no samples left
-        nextEvent_ = vectorEvent_[0];
-    }
-
-    [[gnu::always_inline]] void finishLane(int v, int l, std::int64_t count)
-    {
-        counts_[sample_[v][l]] = static_cast<std::int32_t>(count);
-        --activeLanes_;
-        fillLane(v, l);
-    }
-
-    // Loads the column's next sample into the lane, or parks the lane at
-    // zero, which stays zero and never stops.
-    [[gnu::always_inline]] void fillLane(int v, int l)
-    {
-        savedRe_.v[v][l] = savedIm_.v[v][l] = __builtin_nan("");
-        if (next_ < column_.count) {
-            const double row = column_.rows[next_];
-            re_.v[v][l] = column_.re;
-            im_.v[v][l] = column_.rowsAreStartIm ? row : column_.im;
-            cr_.v[v][l] = column_.cr;
-            ci_.v[v][l] = column_.rowsAreStartIm ? column_.ci : row;
-            start_[v][l] = step_;
-            sample_[v][l] = next_++;
-            ++activeLanes_;
-            live_[v] |= 1 << l;
-            if (step_ + limit_ < vectorEvent_[v])
-                vectorEvent_[v] = step_ + limit_;
-        } else {
-            re_.v[v][l] = im_.v[v][l] = cr_.v[v][l] = ci_.v[v][l] = 0.0;
-            sample_[v][l] = -1;
-            live_[v] &= ~(1 << l);
-        }
-    }
-
-    static bool sameBits(double a, double b)
-    {
-        return __builtin_bit_cast(std::uint64_t, a) == __builtin_bit_cast(std::uint64_t, b);
     }
 
     const QuadraticColumn &column_;
     std::int32_t *counts_;
     const std::int64_t limit_;
+    const int samples_ = column_.samples();
+    // The registers' lanes on entry to steps() and on leaving it for a
+    // narrower set, or for a visit lane by lane; the saved states of the
+    // cycle check.
     Lanes re_, im_, cr_, ci_, mag_, savedRe_, savedIm_;
-    std::int64_t start_[Vectors][kLanes];
-    int sample_[Vectors][kLanes];
+    alignas(64) std::int64_t start_[Vectors][kLanes];
+    alignas(64) std::int64_t sample_[Vectors][kLanes];  // -1: parked
     int live_[Vectors];  // bit l: lane l carries a sample
     std::int64_t step_ = 0;
     std::int64_t vectorEvent_[Vectors];
     std::int64_t nextEvent_ = kNever;
-    int next_ = 0;
+    int next_ = 0;  // the next sample, and its place in the run
+    int nextRow_ = 0;
+    int nextColumn_ = 0;
+    double nextValue_ = 0.0;  // re or cr of nextColumn_, and its samples' start and constant
+    double freshRe_ = 0.0;
+    double freshCr_ = 0.0;
     int activeLanes_ = 0;
 };
 

@@ -13,18 +13,23 @@ namespace {
 
 struct Sse2 {
     using Reg = __m128d;
+    using Mask = __m128d;
     static constexpr int kLanes = 2;
+    // Refills lane by lane in memory, and tests each vector's magnitudes on
+    // their own: with two lanes a vector, both cost less.
+    static constexpr bool kRefillInRegisters = false;
+    static constexpr bool kTestLargestMagnitude = false;
     static Reg load(const double *p) { return _mm_load_pd(p); }
     static void store(double *p, Reg a) { _mm_store_pd(p, a); }
     static Reg broadcast(double a) { return _mm_set1_pd(a); }
     static Reg add(Reg a, Reg b) { return _mm_add_pd(a, b); }
     static Reg sub(Reg a, Reg b) { return _mm_sub_pd(a, b); }
     static Reg mul(Reg a, Reg b) { return _mm_mul_pd(a, b); }
-    static Reg atLeast(Reg a, Reg b) { return _mm_cmpge_pd(a, b); }
-    static Reg equal(Reg a, Reg b) { return _mm_cmpeq_pd(a, b); }
-    static Reg bitOr(Reg a, Reg b) { return _mm_or_pd(a, b); }
-    static Reg bitAnd(Reg a, Reg b) { return _mm_and_pd(a, b); }
-    static int mask(Reg a) { return _mm_movemask_pd(a); }
+    static Mask atLeast(Reg a, Reg b) { return _mm_cmpge_pd(a, b); }
+    static Mask equal(Reg a, Reg b) { return _mm_cmpeq_pd(a, b); }
+    static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
+    static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
+    static int bits(Mask a) { return _mm_movemask_pd(a); }
 };
 
 } // namespace

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -34,6 +38,103 @@ TEST(KernelVariants, BestIsSupportedAndPlainAlwaysIs)
     EXPECT_TRUE(kernelVariantSupported(KernelVariant::Sse2));
     EXPECT_NE(bestKernelVariant(), KernelVariant::Plain);
 #endif
+}
+
+#if defined(__x86_64__)
+// The flags Linux shows for this CPU: it lists AVX2 and AVX-512 only where
+// it also saves their registers, so they say on their own which kernels
+// this machine must run, and every later test runs each of them.
+TEST(KernelVariants, EveryKernelTheSystemReportsRuns)
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
+    }
+    if (line.empty())
+        GTEST_SKIP() << "no flags line in /proc/cpuinfo to hold the CPU checks against";
+    std::istringstream words(line);
+    const std::vector<std::string> flags{std::istream_iterator<std::string>(words), {}};
+    const auto has = [&](const char *flag) {
+        return std::find(flags.begin(), flags.end(), flag) != flags.end();
+    };
+    EXPECT_EQ(kernelVariantSupported(KernelVariant::Avx2), has("avx2"));
+    EXPECT_EQ(kernelVariantSupported(KernelVariant::Avx512), has("avx512f") && has("avx2"));
+    if (!has("avx512f"))
+        GTEST_SKIP() << "this CPU lacks AVX-512: the tests run its other kernels only";
+}
+
+// Which kernels run for what the CPU reports and the system saves. XCR0 bit
+// 1 is the SSE state, 2 the upper halves of the YMM registers, 5 the opmask
+// registers, 6 the upper halves of ZMM0-15 and 7 the registers ZMM16-31.
+TEST(KernelVariants, CpuChecks)
+{
+    struct Case {
+        const char *name;
+        CpuFeatures cpu;  // osxsave, avx, avx2, avx512f, xcr0
+        KernelVariant widest;
+    } cases[] = {
+        {"nothing but SSE2", {false, false, false, false, 0}, KernelVariant::Sse2},
+        {"AVX2 and the YMM state saved", {true, true, true, false, 0x7}, KernelVariant::Avx2},
+        {"AVX2, the system not using XSAVE", {false, true, true, false, 0}, KernelVariant::Sse2},
+        {"AVX2, the YMM state not saved", {true, true, true, false, 0x3}, KernelVariant::Sse2},
+        {"AVX-512F and the ZMM state saved", {true, true, true, true, 0xe7},
+         KernelVariant::Avx512},
+        {"AVX-512F, the opmask state not saved", {true, true, true, true, 0xc7},
+         KernelVariant::Avx2},
+        {"AVX-512F, the upper ZMM0-15 not saved", {true, true, true, true, 0xa7},
+         KernelVariant::Avx2},
+        {"AVX-512F, ZMM16-31 not saved", {true, true, true, true, 0x67}, KernelVariant::Avx2},
+        {"AVX-512F, the YMM state not saved", {true, true, true, true, 0xe3},
+         KernelVariant::Sse2},
+        // A virtual machine may hide AVX2 and show AVX-512F; the AVX-512
+        // kernel's code may use AVX2 as well.
+        {"AVX-512F without AVX2", {true, true, false, true, 0xe7}, KernelVariant::Sse2},
+    };
+    for (const Case &c : cases) {
+        for (KernelVariant v : {KernelVariant::Plain, KernelVariant::Sse2, KernelVariant::Avx2,
+                                KernelVariant::Avx512})
+            EXPECT_EQ(kernelVariantRuns(v, c.cpu), v <= c.widest)
+                << c.name << ", " << kernelVariantName(v);
+    }
+}
+#endif
+
+// DEDAREZAVA_KERNEL only ever lowers the choice, and only when it names a
+// variant exactly.
+TEST(KernelVariants, NamedVariantCapsTheChoice)
+{
+    struct Case {
+        KernelVariant best;
+        const char *name;
+        KernelVariant chosen;
+    } cases[] = {
+        {KernelVariant::Avx512, nullptr, KernelVariant::Avx512},
+        {KernelVariant::Avx512, "avx2", KernelVariant::Avx2},
+        {KernelVariant::Avx512, "sse2", KernelVariant::Sse2},
+        {KernelVariant::Avx512, "plain", KernelVariant::Plain},
+        {KernelVariant::Avx2, "avx512", KernelVariant::Avx2},  // never one the CPU lacks
+        {KernelVariant::Avx512, "AVX2", KernelVariant::Avx512},
+        {KernelVariant::Avx512, "", KernelVariant::Avx512},
+        {KernelVariant::Sse2, "avx", KernelVariant::Sse2},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cappedKernelVariant(c.best, c.name), c.chosen)
+            << kernelVariantName(c.best) << ", " << (c.name ? c.name : "unset");
+
+    // The render's default reads the variable.
+    const char *before = std::getenv("DEDAREZAVA_KERNEL");
+    const std::string saved = before ? before : "";
+    ::unsetenv("DEDAREZAVA_KERNEL");
+    const KernelVariant best = bestKernelVariant();
+    ::setenv("DEDAREZAVA_KERNEL", "plain", 1);
+    EXPECT_EQ(bestKernelVariant(), KernelVariant::Plain);
+    EXPECT_EQ(RenderOptions{}.kernel, KernelVariant::Plain);
+    ::setenv("DEDAREZAVA_KERNEL", "no such kernel", 1);
+    EXPECT_EQ(bestKernelVariant(), best);
+    if (before)
+        ::setenv("DEDAREZAVA_KERNEL", saved.c_str(), 1);
+    else
+        ::unsetenv("DEDAREZAVA_KERNEL");
 }
 
 struct GridView {
@@ -116,11 +217,12 @@ const GridView kGridViews[] = {
      50, 1000, true},
 };
 
-// Whole grids through each kernel, with and without the cycle check, column
-// by column as the render feeds them, against quadraticEscapeCount sample by
-// sample. A column with an overflowing sample must be reported as such (the
-// render then finds the sample with the plain loop); every other column must
-// give the same counts.
+// Whole grids through each kernel, with and without the cycle check, against
+// quadraticEscapeCount sample by sample: column by column, and in runs of
+// neighbouring columns as the render feeds them, whose lanes run on from one
+// column into the next. A column or run with an overflowing sample must be
+// reported as such (the render then finds the sample with the plain loop);
+// every other must give the same counts.
 TEST(KernelMatchesPlainLoop, WholeGrids)
 {
     for (const GridView &view : kGridViews) {
@@ -128,61 +230,123 @@ TEST(KernelMatchesPlainLoop, WholeGrids)
         // columns of the long views still covers their lanes and refills.
         const bool thin = kSanitized && view.limit >= 1000;
         const int n = view.n;
+        const bool julia = view.mode == RenderMode::Julia;
         std::vector<double> rows;
         for (int j = -n; j <= n; ++j) {
             const double b = (j * view.w) / n;
-            rows.push_back(view.mode == RenderMode::Julia ? b : view.y + b);
+            rows.push_back(julia ? b : view.y + b);
         }
-        int overflowingColumns = 0;
+        // Per column (i from -n): re (Julia) or cr, the plain loop's counts,
+        // and whether a sample overflows.
+        std::vector<double> values;
+        std::vector<std::vector<std::int32_t>> expected;
+        std::vector<char> overflows;
         for (int i = -n; i <= n; i += thin ? 4 : 1) {
             const double a = (i * view.w) / n;
-            QuadraticColumn column;
-            column.rows = rows.data();
-            column.count = static_cast<int>(rows.size());
-            column.limit = view.limit;
-            if (view.mode == RenderMode::Julia) {
-                column.re = a;
-                column.rowsAreStartIm = true;
-                column.cr = view.x;
-                column.ci = view.y;
-            } else {
-                column.cr = view.x + a;
-            }
-
-            std::vector<std::int32_t> expected(rows.size());
-            bool plainOverflows = false;
-            for (size_t r = 0; r < rows.size() && !plainOverflows; ++r) {
+            values.push_back(julia ? a : view.x + a);
+            expected.emplace_back(rows.size());
+            overflows.push_back(false);
+            for (size_t r = 0; r < rows.size() && !overflows.back(); ++r) {
                 try {
-                    expected[r] = column.rowsAreStartIm
-                        ? quadraticEscapeCount(column.re, rows[r], column.cr, column.ci,
-                                               view.limit)
-                        : quadraticEscapeCount(0.0, 0.0, column.cr, rows[r], view.limit);
+                    expected.back()[r] = julia
+                        ? quadraticEscapeCount(a, rows[r], view.x, view.y, view.limit)
+                        : quadraticEscapeCount(0.0, 0.0, values.back(), rows[r], view.limit);
                 } catch (const FloatingPointError &) {
-                    plainOverflows = true;
-                }
-            }
-            overflowingColumns += plainOverflows;
-
-            for (KernelVariant variant : supportedKernelVariants()) {
-                for (bool detect : {false, true}) {
-                    // The plain kernel without the check is the reference itself.
-                    if (variant == KernelVariant::Plain && !detect)
-                        continue;
-                    const std::string label = std::string(view.name) + ", "
-                        + kernelVariantName(variant) + (detect ? " with" : " without")
-                        + " cycle check, column " + std::to_string(i);
-                    column.detectCycles = detect;
-                    std::vector<std::int32_t> counts(rows.size(), -7);
-                    const bool ok = quadraticColumnCounts(variant, column, counts.data());
-                    ASSERT_EQ(ok, !plainOverflows) << label;
-                    if (!ok)
-                        continue;
-                    for (size_t r = 0; r < rows.size(); ++r)
-                        ASSERT_EQ(counts[r], expected[r]) << label << ", row " << int(r) - n;
+                    overflows.back() = true;
                 }
             }
         }
-        EXPECT_EQ(overflowingColumns > 0, view.overflows) << view.name;
+        const int columns = static_cast<int>(values.size());
+        EXPECT_EQ(std::count(overflows.begin(), overflows.end(), true) > 0, view.overflows)
+            << view.name;
+
+        for (KernelVariant variant : supportedKernelVariants()) {
+            for (bool detect : {false, true}) {
+                // The plain kernel without the check is the reference itself.
+                if (variant == KernelVariant::Plain && !detect)
+                    continue;
+                // Runs of 3 leave a part-filled vector at each column's end;
+                // under a sanitizer the render's own runs of 8 must do.
+                for (int run : kSanitized ? std::vector{1, 8} : std::vector{1, 3, 8}) {
+                    for (int first = 0; first < columns; first += run) {
+                        const int length = std::min(run, columns - first);
+                        const std::string label = std::string(view.name) + ", "
+                            + kernelVariantName(variant) + (detect ? " with" : " without")
+                            + " cycle check, run of " + std::to_string(length)
+                            + " from column " + std::to_string(first);
+                        QuadraticColumn column;
+                        column.rows = rows.data();
+                        column.count = static_cast<int>(rows.size());
+                        column.limit = view.limit;
+                        column.detectCycles = detect;
+                        column.columnValues = values.data() + first;
+                        column.columns = length;
+                        if (julia) {
+                            column.rowsAreStartIm = true;
+                            column.cr = view.x;
+                            column.ci = view.y;
+                        }
+                        std::vector<std::int32_t> counts(column.samples(), -7);
+                        const bool ok = quadraticColumnCounts(variant, column, counts.data());
+                        const bool anyOverflows = std::count(overflows.begin() + first,
+                                                             overflows.begin() + first + length,
+                                                             true) > 0;
+                        ASSERT_EQ(ok, !anyOverflows) << label;
+                        if (!ok)
+                            continue;
+                        for (int q = 0; q < length; ++q)
+                            for (size_t r = 0; r < rows.size(); ++r)
+                                ASSERT_EQ(counts[q * rows.size() + r], expected[first + q][r])
+                                    << label << ", column " << first + q << ", row "
+                                    << int(r) - n;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Runs of columns shorter than a vector, so that one refill takes samples
+// from several columns. Julia with c = 0, starting at (column value, row):
+// (3, 2) has |z0|^2 = 13 and stops at once (1); (0, 2) goes to -4, 16 (2);
+// (0.5, 2) to (-3.75, 2), 18.06 (2); (1.5, 2) to (-1.75, 6) (2); (3, 0) to
+// 9, 81 (2); (1.5, 0) to 2.25, 5.06, 25.6 (3); (0.5, 0) squares down to 0,
+// which stays, as does (0, 0): the limit + 1.
+TEST(KernelMatchesPlainLoop, RunsOfShortColumns)
+{
+    const int limit = 200;
+    struct Case {
+        const char *name;
+        std::vector<double> rows, values;
+        std::vector<std::int32_t> expected;  // column after column
+    };
+    std::vector<Case> cases = {
+        {"two rows, four columns", {0, 2}, {0.5, 3, 1.5, 0},
+         {limit + 1, 2, 2, 1, 3, 2, limit + 1, 2}},
+        {"one row, forty columns", {2}, {}, {}},
+    };
+    for (int c = 0; c < 40; ++c) {
+        cases[1].values.push_back(std::vector<double>{0.5, 3, 1.5, 0}[c % 4]);
+        cases[1].expected.push_back(std::vector<std::int32_t>{2, 1, 2, 2}[c % 4]);
+    }
+    for (const Case &c : cases) {
+        QuadraticColumn column;
+        column.rows = c.rows.data();
+        column.count = static_cast<int>(c.rows.size());
+        column.rowsAreStartIm = true;
+        column.columnValues = c.values.data();
+        column.columns = static_cast<int>(c.values.size());
+        column.limit = limit;
+        for (KernelVariant variant : supportedKernelVariants()) {
+            for (bool detect : {false, true}) {
+                column.detectCycles = detect;
+                std::vector<std::int32_t> counts(column.samples(), -7);
+                ASSERT_TRUE(quadraticColumnCounts(variant, column, counts.data()));
+                EXPECT_EQ(counts, c.expected) << c.name << ", " << kernelVariantName(variant)
+                                              << (detect ? " with" : " without")
+                                              << " cycle check";
+            }
+        }
     }
 }
 
