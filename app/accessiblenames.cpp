@@ -42,7 +42,7 @@ QString modeName(RenderMode mode)
         return QString::fromUtf8("ﾏﾝﾃﾞﾙﾌﾞﾛ");
     case RenderMode::Julia:
         return QString::fromUtf8("ｼﾞｭﾘｱ");
-    case RenderMode::Transcendental:
+    case RenderMode::Exponential:
         break;
     }
     return QString::fromUtf8("超越関数");
@@ -74,7 +74,7 @@ void nameControlsForAssistiveTechnology(const AccessibleControls &controls)
 }
 
 void describePicture(QWidget &paintBox, QWidget &keptImage, const ViewParameters &params,
-                     const RenderSwitches &switches)
+                     const RenderSwitches &switches, bool keep)
 {
     const QChar separator = systemDecimalSeparator();
     const auto number = [&](double v) { return numberText(v, separator); };
@@ -88,8 +88,8 @@ void describePicture(QWidget &paintBox, QWidget &keptImage, const ViewParameters
             .arg(modeName(switches.mode),
                  QString::fromUtf8(switches.detailed ? "詳細描画" : "通常描画"),
                  view.arg(number(params.x), number(params.y), number(params.w)),
-                 numberText(params.IterationLimit), numberText(params.ColorNumber));
+                 numberText(params.iterationLimit), numberText(params.colorNumber));
     paintBox.setAccessibleDescription(description);
-    if (switches.keep)
+    if (keep)
         keptImage.setAccessibleDescription(description);
 }

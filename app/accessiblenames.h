@@ -32,4 +32,4 @@ void nameControlsForAssistiveTechnology(const AccessibleControls &controls);
 // Tells a screen reader what the picture shows: the mode and view of the
 // render that draws it. The kept picture changes only with the keep switch on.
 void describePicture(QWidget &paintBox, QWidget &keptImage, const ViewParameters &params,
-                     const RenderSwitches &switches);
+                     const RenderSwitches &switches, bool keep);

@@ -442,7 +442,6 @@ std::optional<int> runArguments(int argc, char *argv[])
             refuse(QStringLiteral("Not writing a picture to a terminal: redirect standard output "
                                   "or give '--render' a file name."));
         job.showProgress = !parser.isSet(quiet) && ::isatty(STDERR_FILENO) == 1;
-        job.switches.keep = true;  // the saved file is the kept picture
         if (parser.isSet(mode)) {
             const QString name = parser.value(mode);
             if (name == QLatin1String("mandelbrot"))
@@ -450,10 +449,10 @@ std::optional<int> runArguments(int argc, char *argv[])
             else if (name == QLatin1String("julia"))
                 job.switches.mode = RenderMode::Julia;
             else if (name == QLatin1String("exponential"))
-                job.switches.mode = RenderMode::Transcendental;
+                job.switches.mode = RenderMode::Exponential;
             else
                 refuseValue(mode, name, QStringLiteral("mandelbrot, julia or exponential"));
-            resetToDefaults(job.params, job.switches.mode);
+            resetView(job.params, job.switches.mode);
         }
         job.switches.detailed = parser.isSet(detailed);
         if (parser.isSet(x))
@@ -466,11 +465,11 @@ std::optional<int> runArguments(int argc, char *argv[])
                 refuseValue(w, parser.value(w), QStringLiteral("a number of 0 or more"));
         }
         if (parser.isSet(limit))
-            job.params.IterationLimit =
+            job.params.iterationLimit =
                 readInteger(limit, parser.value(limit), 1, std::numeric_limits<std::int32_t>::max(),
                             QStringLiteral("a whole number from 1 to 2147483647"));
         if (parser.isSet(color))
-            job.params.ColorNumber = readInteger(color, parser.value(color), 0, 299,
+            job.params.colorNumber = readInteger(color, parser.value(color), 0, 299,
                                                  QStringLiteral("a whole number from 0 to 299"));
         if (parser.isSet(size)) {
             const QString text = parser.value(size);

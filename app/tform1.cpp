@@ -2,7 +2,6 @@
 
 #include "accessiblenames.h"
 #include "errorbox.h"
-#include "floatingpointerror.h"
 #include "keptimage.h"
 #include "keyboard.h"
 #include "numbertext.h"
@@ -31,7 +30,6 @@
 
 #include <ctime>
 #include <exception>
-#include <random>
 
 namespace {
 
@@ -191,7 +189,7 @@ RenderMode TForm1::selectedMode() const
         return RenderMode::Mandelbrot;
     if (RadioButton2->isChecked())
         return RenderMode::Julia;
-    return RenderMode::Transcendental;
+    return RenderMode::Exponential;
 }
 
 QString TForm1::text(double value) const
@@ -232,11 +230,12 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::Button1Click()
 {
-    const RenderSwitches switches{selectedMode(), CheckBox1->isChecked(), CheckBox2->isChecked()};
-    describePicture(*PaintBox1, *Image1, params_, switches);
+    const RenderSwitches switches{selectedMode(), CheckBox1->isChecked()};
+    const bool keep = CheckBox2->isChecked();
+    describePicture(*PaintBox1, *Image1, params_, switches, keep);
     rendering_ = true;
     const auto rendered = qScopeGuard([this] { rendering_ = false; });
-    display_->beginRender(switches.keep);
+    display_->beginRender(keep);
     try {
         runRender(params_, switches, *display_);
     } catch (...) {
@@ -244,63 +243,60 @@ void TForm1::Button1Click()
         display_->endRender();
         throw;
     }
-    if (switches.keep)
+    if (keep)
         Button10->setEnabled(true);
     display_->endRender();
 }
 
 void TForm1::Button2Click()
 {
-    params_.x = checkedResult(params_.x - params_.w);
+    panLeft(params_);
     showText(Edit1, text(params_.x));
 }
 
 void TForm1::Button3Click()
 {
-    params_.x = checkedResult(params_.x + params_.w);
+    panRight(params_);
     showText(Edit1, text(params_.x));
 }
 
 void TForm1::Button4Click()
 {
-    params_.y = checkedResult(params_.y + params_.w * 0.5);
+    panUp(params_);
     showText(Edit2, text(params_.y));
 }
 
 void TForm1::Button5Click()
 {
-    params_.y = checkedResult(params_.y - params_.w * 0.5);
+    panDown(params_);
     showText(Edit2, text(params_.y));
 }
 
 void TForm1::Button6Click()
 {
-    params_.w = checkedResult(params_.w + params_.w);
+    zoomOut(params_);
     showText(Edit3, text(params_.w));
 }
 
 void TForm1::Button7Click()
 {
-    params_.w = params_.w * 0.5;
+    zoomIn(params_);
     showText(Edit3, text(params_.w));
 }
 
 void TForm1::Button8Click()
 {
-    resetToDefaults(params_, selectedMode());
+    resetView(params_, selectedMode());
     showText(Edit1, text(params_.x));
     showText(Edit2, text(params_.y));
     showText(Edit3, text(params_.w));
-    showText(Edit5, numberText(params_.IterationLimit));
+    showText(Edit5, numberText(params_.iterationLimit));
 }
 
 void TForm1::Button9Click()
 {
-    // Seeded afresh every time: two clicks within a second agree.
-    std::mt19937 generator(static_cast<std::mt19937::result_type>(currentTimeSeconds()));
-    std::uniform_int_distribution<std::int32_t> draw(0, INT32_MAX);
-    params_.ColorNumber = draw(generator) % 300;
-    showText(Edit4, numberText(params_.ColorNumber));
+    newColor(params_, currentTimeSeconds());
+    showText(Edit4, numberText(params_.colorNumber));
 }
 
 void TForm1::Button10Click()
@@ -320,15 +316,12 @@ void TForm1::CheckBox2Click()
 
 void TForm1::Button11Click()
 {
-    // Wraps rather than overflows after some hundred million clicks.
-    params_.IterationLimit =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(params_.IterationLimit) + 20u);
-    showText(Edit5, numberText(params_.IterationLimit));
+    raiseLimit(params_);
+    showText(Edit5, numberText(params_.iterationLimit));
 }
 
 void TForm1::Button12Click()
 {
-    if (params_.IterationLimit > 20)
-        params_.IterationLimit -= 20;
-    showText(Edit5, numberText(params_.IterationLimit));
+    lowerLimit(params_);
+    showText(Edit5, numberText(params_.iterationLimit));
 }

@@ -16,8 +16,8 @@ namespace {
 void renderVariant(benchmark::State &state, RenderMode mode, bool detailed)
 {
     ViewParameters params;
-    resetToDefaults(params, mode);
-    params.IterationLimit = static_cast<int>(state.range(0));
+    resetView(params, mode);
+    params.iterationLimit = static_cast<int>(state.range(0));
     PixelSink sink;
     std::int64_t samples = 0;
     std::int64_t steps = 0;
@@ -38,7 +38,7 @@ void renderVariant(benchmark::State &state, RenderMode mode, bool detailed)
 struct Comparison {
     RenderMode mode;
     bool detailed;
-    ViewParameters view;  // IterationLimit comes from the argument
+    ViewParameters view;  // iterationLimit comes from the argument
     RenderOptions baseline;
     RenderOptions fast;
     int pictureSize = 200;
@@ -54,12 +54,12 @@ void compareRenders(benchmark::State &state, Comparison c)
         state.SkipWithError("kernel variant not run on this CPU or above DEDAREZAVA_KERNEL");
         return;
     }
-    c.view.IterationLimit = static_cast<int>(state.range(0));
+    c.view.iterationLimit = static_cast<int>(state.range(0));
     PixelSink sink(c.pictureSize);
     using Clock = std::chrono::steady_clock;
     Clock::duration baselineTime{}, fastTime{};
     std::int64_t baselineIterations = 0, fastIterations = 0;
-    const RenderSwitches switches{c.mode, c.detailed, true, c.pictureSize};
+    const RenderSwitches switches{c.mode, c.detailed, c.pictureSize};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         baselineIterations += runRender(c.view, switches, sink, c.baseline).escapeCountSum;
@@ -87,7 +87,7 @@ void compareColumns(benchmark::State &state, Comparison c)
         state.SkipWithError("kernel variant not run on this CPU or above DEDAREZAVA_KERNEL");
         return;
     }
-    c.view.IterationLimit = static_cast<int>(state.range(0));
+    c.view.iterationLimit = static_cast<int>(state.range(0));
     const int n = c.pictureSize / 2;
     std::vector<ComputedColumn> run(ColumnFrame::kMaxRun);
     const auto allColumns = [&](const RenderOptions &o) {
@@ -125,7 +125,7 @@ void compareColumns(benchmark::State &state, Comparison c)
 ViewParameters defaultsOf(RenderMode mode)
 {
     ViewParameters p;
-    resetToDefaults(p, mode);
+    resetView(p, mode);
     return p;
 }
 
@@ -164,19 +164,19 @@ int registerComparisons()
     };
     const ViewParameters mandelbrot = defaultsOf(RenderMode::Mandelbrot);
     const ViewParameters julia = defaultsOf(RenderMode::Julia);
-    const ViewParameters exponential = defaultsOf(RenderMode::Transcendental);
+    const ViewParameters exponential = defaultsOf(RenderMode::Exponential);
     const View views[] = {
         {"mandelbrot_coarse", RenderMode::Mandelbrot, false, mandelbrot, {20, 100, 1000}},
         {"mandelbrot_detailed", RenderMode::Mandelbrot, true, mandelbrot, {20, 100, 1000}},
         {"julia_coarse", RenderMode::Julia, false, julia, {100, 1000}},
         {"julia_detailed", RenderMode::Julia, true, julia, {100, 1000}},
-        {"transcendental_coarse", RenderMode::Transcendental, false, exponential, {100, 1000}},
-        {"transcendental_detailed", RenderMode::Transcendental, true, exponential, {100, 1000}},
+        {"exponential_coarse", RenderMode::Exponential, false, exponential, {100, 1000}},
+        {"exponential_detailed", RenderMode::Exponential, true, exponential, {100, 1000}},
         {"mandelbrot_detailed_inside", RenderMode::Mandelbrot, true, mostlyInside(), {10000}},
     };
     for (const View &v : views) {
         std::vector<std::pair<std::string, RenderOptions>> fast;
-        if (v.mode == RenderMode::Transcendental) {
+        if (v.mode == RenderMode::Exponential) {
             fast.push_back(
                 {"threads" + std::to_string(cores), {KernelVariant::Plain, cores}});
         } else {
@@ -274,9 +274,9 @@ void windowAfterLarge(benchmark::State &state, KernelVariant window)
         return;
     }
     ViewParameters p;
-    p.IterationLimit = 1000;
-    const RenderSwitches large{RenderMode::Mandelbrot, true, true, 1000};
-    const RenderSwitches small{RenderMode::Mandelbrot, true, true, 200};
+    p.iterationLimit = 1000;
+    const RenderSwitches large{RenderMode::Mandelbrot, true, 1000};
+    const RenderSwitches small{RenderMode::Mandelbrot, true, 200};
     PixelSink largeSink(1000), smallSink(200);
     using Clock = std::chrono::steady_clock;
     Clock::duration afterAvx2{}, afterAvx512{};
@@ -319,5 +319,5 @@ BENCHMARK_CAPTURE(renderVariant, mandelbrot_coarse, RenderMode::Mandelbrot, fals
 BENCHMARK_CAPTURE(renderVariant, mandelbrot_detailed, RenderMode::Mandelbrot, true)->Arg(100)->Arg(1000);
 BENCHMARK_CAPTURE(renderVariant, julia_coarse, RenderMode::Julia, false)->Arg(100)->Arg(1000);
 BENCHMARK_CAPTURE(renderVariant, julia_detailed, RenderMode::Julia, true)->Arg(100)->Arg(1000);
-BENCHMARK_CAPTURE(renderVariant, transcendental_coarse, RenderMode::Transcendental, false)->Arg(100)->Arg(1000);
-BENCHMARK_CAPTURE(renderVariant, transcendental_detailed, RenderMode::Transcendental, true)->Arg(100)->Arg(1000);
+BENCHMARK_CAPTURE(renderVariant, exponential_coarse, RenderMode::Exponential, false)->Arg(100)->Arg(1000);
+BENCHMARK_CAPTURE(renderVariant, exponential_detailed, RenderMode::Exponential, true)->Arg(100)->Arg(1000);

@@ -72,7 +72,7 @@ void drawAgainstEngine(benchmark::State &state, int mode, bool detailed)
 {
     TForm1 form;
     setUpForm(form, mode, detailed, true);
-    const RenderSwitches switches{RenderMode(mode), detailed, true};
+    const RenderSwitches switches{RenderMode(mode), detailed};
     PixelSink sink;
     std::vector<double> window, engineAfterPainting, engine;
     for (auto _ : state) {
@@ -106,7 +106,7 @@ BENCHMARK_CAPTURE(drawClick, mandelbrot_coarse, 0, false)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(drawClick, julia_detailed, 1, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(drawAgainstEngine, mandelbrot_detailed, 0, true)
     ->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(drawAgainstEngine, transcendental_detailed, 2, true)
+BENCHMARK_CAPTURE(drawAgainstEngine, exponential_detailed, 2, true)
     ->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

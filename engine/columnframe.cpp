@@ -27,7 +27,7 @@ std::vector<std::int32_t> &runCounts()
 ColumnFrame::ColumnFrame(const ViewParameters &params, RenderMode mode, int gridHalfSize,
                          int lastRow, KernelVariant kernel, bool detectCycles)
     : params_(params), mode_(mode), n_(gridHalfSize), lastRow_(lastRow), kernel_(kernel),
-      detectCycles_(detectCycles), lambda_(transcendentalLambda())
+      detectCycles_(detectCycles), lambda_(exponentialLambda())
 {
     rowValues_.reserve(rows());
     try {
@@ -45,8 +45,8 @@ ColumnFrame::ColumnFrame(const ViewParameters &params, RenderMode mode, int grid
     // render still has runs enough for every thread. Below a limit of 512 a
     // column's tail is short, and runs would only spread the lanes' stops
     // over more steps, each of which then leaves the loop.
-    if (mode_ != RenderMode::Transcendental && kernel_ != KernelVariant::Plain
-        && params_.IterationLimit >= 512) {
+    if (mode_ != RenderMode::Exponential && kernel_ != KernelVariant::Plain
+        && params_.iterationLimit >= 512) {
         constexpr int kRunSamples = 1600;
         constexpr int kLongestRun = 8;
         runLength_ = std::clamp((kRunSamples + rows() - 1) / rows(), 1, kLongestRun);
@@ -61,7 +61,7 @@ void ColumnFrame::compute(int i, int n, ComputedColumn *out) const
         out[q].error = nullptr;
         out[q].failedBeforeProgress = false;
     }
-    if (mode_ == RenderMode::Transcendental) {
+    if (mode_ == RenderMode::Exponential) {
         for (int q = 0; q < n; ++q) {
             double cr;
             try {
@@ -114,7 +114,7 @@ void ColumnFrame::computeQuadraticRun(int i, int n, const double *values,
     QuadraticColumn run;
     run.rows = rowValues_.data();
     run.count = usableRows_;
-    run.limit = params_.IterationLimit;
+    run.limit = params_.iterationLimit;
     run.detectCycles = detectCycles_;
     run.columnValues = values;
     run.columns = n;
@@ -151,7 +151,7 @@ void ColumnFrame::computeQuadratic(int i, double a, double cr, ComputedColumn &o
     QuadraticColumn column;
     column.rows = rowValues_.data();
     column.count = usableRows_;
-    column.limit = params_.IterationLimit;
+    column.limit = params_.iterationLimit;
     column.detectCycles = detectCycles_;
     if (mode_ == RenderMode::Julia) {
         column.re = a;
@@ -193,8 +193,8 @@ void ColumnFrame::computeExponential(double cr, ComputedColumn &out) const
         for (int r = 0; r < usableRows_; ++r) {
             out.counts[r] = detectCycles_
                 ? exponentialEscapeCountDetectingCycles(cr, rowValues_[r], lambda_,
-                                                        params_.IterationLimit)
-                : exponentialEscapeCount(cr, rowValues_[r], lambda_, params_.IterationLimit);
+                                                        params_.iterationLimit)
+                : exponentialEscapeCount(cr, rowValues_[r], lambda_, params_.iterationLimit);
             out.samples = r + 1;
         }
     } catch (...) {

@@ -102,8 +102,8 @@ private:
 // step of the exponential map costs some twenty of the vector kernels'.
 int automaticThreads(RenderMode mode, const ColumnFrame &frame, const ViewParameters &p)
 {
-    const double worstSteps = double(frame.columns()) * frame.rows() * p.IterationLimit;
-    const double enough = mode == RenderMode::Transcendental ? 1e5 : 1e7;
+    const double worstSteps = double(frame.columns()) * frame.rows() * p.iterationLimit;
+    const double enough = mode == RenderMode::Exponential ? 1e5 : 1e7;
     return worstSteps < enough ? 1 : RenderOptions::coreCount();
 }
 
@@ -114,14 +114,14 @@ RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
     const int rowBound = p.y != 0.0 ? n : 0;
     // The detailed quadratic variants compute every row; the others stop at
     // the middle row when y = 0 and mirror it.
-    const bool allRows = s.detailed && s.mode != RenderMode::Transcendental;
+    const bool allRows = s.detailed && s.mode != RenderMode::Exponential;
     const int lastRow = allRows ? n : rowBound;
     const bool mirror = p.y == 0.0;
 
     // The target may have just painted, which can leave the vector state dirty.
     clearUpperVectorState();
     const ColumnFrame frame(p, s.mode, n, lastRow, options.kernel, options.cycleDetection);
-    ColumnPlotter plotter(s.pictureSize, n, !s.detailed, mirror, p.ColorNumber);
+    ColumnPlotter plotter(s.pictureSize, n, !s.detailed, mirror, p.colorNumber);
     RenderSummary summary;
     ComputedColumn column;
     ColumnWorkers workers(frame, options.threads > 0 ? options.threads

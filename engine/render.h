@@ -10,7 +10,6 @@
 struct RenderSwitches {
     RenderMode mode = RenderMode::Mandelbrot;
     bool detailed = false;  // 201 x 201 single pixels instead of 101 x 101 blocks
-    bool keep = false;      // the window also draws into its kept picture
     // Side of the square picture in pixels; the grid scales with it, so 200
     // is the window's picture and a larger even size (a multiple of 4 for a
     // coarse render) shows the same view in more samples.

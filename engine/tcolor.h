@@ -6,7 +6,7 @@
 // colour by its low byte.
 using TColor = std::int32_t;
 
-// EscapeCount x ColorNumber x 61501, wrapping like 32-bit hardware would.
+// EscapeCount x colorNumber x 61501, wrapping like 32-bit hardware would.
 constexpr TColor sampleColor(std::int32_t escapeCount, std::int32_t colorNumber)
 {
     const std::uint32_t v = static_cast<std::uint32_t>(escapeCount)

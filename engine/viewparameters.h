@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// Which map a render draws; read from the mode radio buttons at the click.
-enum class RenderMode { Mandelbrot, Julia, Transcendental };
+// Which map a render draws; read from the mode buttons at the click.
+enum class RenderMode { Mandelbrot, Julia, Exponential };
 
 // The view shared by every command and render. In the Julia mode (x, y) is
 // the map's constant and the view stays centred on the origin.
@@ -11,10 +11,29 @@ struct ViewParameters {
     double x = -0.5;
     double y = 0.0;
     double w = 1.8;  // half the side of the square view
-    std::int32_t IterationLimit = 100;
-    std::int32_t ColorNumber = 1;
+    std::int32_t iterationLimit = 100;
+    std::int32_t colorNumber = 1;
 };
 
+// The view commands. Each changes only the fields it is about; one whose
+// result would overflow throws FloatingPointError and changes nothing.
+
+// Sideways by w, half the view; in the Julia mode this moves the constant.
+void panLeft(ViewParameters &params);
+void panRight(ViewParameters &params);
+// Up and down by w / 2, a quarter of the view.
+void panUp(ViewParameters &params);
+void panDown(ViewParameters &params);
+// The centre stays; w doubles or halves. Halving never fails: it goes down
+// through the denormals to 0, where doubling keeps it.
+void zoomOut(ViewParameters &params);
+void zoomIn(ViewParameters &params);
+// The limit in steps of 20, down only while it is above 20.
+void raiseLimit(ViewParameters &params);
+void lowerLimit(ViewParameters &params);
 // The Defaults command: centre and size of the mode, and the iteration limit.
-// ColorNumber is left alone.
-void resetToDefaults(ViewParameters &params, RenderMode mode);
+// The colour number is left alone.
+void resetView(ViewParameters &params, RenderMode mode);
+// A colour number from 0 to 299, drawn from a generator seeded with the
+// calendar time in whole seconds: the same second gives the same number.
+void newColor(ViewParameters &params, std::int64_t seconds);

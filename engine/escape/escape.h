@@ -66,7 +66,7 @@ inline std::int32_t quadraticEscapeCountDetectingCycles(double re, double im, do
 }
 
 // 1/e, computed the same way for every render.
-inline double transcendentalLambda() { return 1.0 / std::exp(1.0); }
+inline double exponentialLambda() { return 1.0 / std::exp(1.0); }
 
 // The truncation test of the exponential map: the new im truncated to a
 // 64-bit integer, its low 32 bits read as a signed value whose magnitude

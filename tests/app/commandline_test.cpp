@@ -479,8 +479,8 @@ void CommandLineTest::batchRenderIsTheWindowsSavedFile()
     p.x = x;
     p.y = y;
     p.w = w;
-    p.IterationLimit = limit;
-    p.ColorNumber = color;
+    p.iterationLimit = limit;
+    p.colorNumber = color;
     form.Button1->click();
     // An exponential render leaves Save as it was; the kept picture is there.
     form.Button10->setEnabled(true);
@@ -555,7 +555,7 @@ void CommandLineTest::largerPictureHasTheEngineSamples()
         else if (mode == QLatin1String("julia"))
             k = quadraticEscapeCount(a, b, x, y, limit);
         else
-            k = exponentialEscapeCount(x + a, y + b, transcendentalLambda(), limit);
+            k = exponentialEscapeCount(x + a, y + b, exponentialLambda(), limit);
         const QPoint corner(200 + step * s.x(), 200 - step * s.y());
         for (int dy = 0; dy < step; ++dy)
             for (int dx = 0; dx < step; ++dx)

@@ -83,7 +83,7 @@ void HighDpiTest::pictureStaysSharp()
     // strongly, so that any blend is a colour of its own.
     form.CheckBox1->setChecked(true);
     form.CheckBox2->click();
-    form.viewParameters().ColorNumber = 37;
+    form.viewParameters().colorNumber = 37;
     form.Button1->click();
     QCoreApplication::processEvents();
 

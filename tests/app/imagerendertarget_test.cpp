@@ -62,8 +62,8 @@ void ImageRenderTargetTest::samePixelsAsColumnByColumn()
     p.x = x;
     p.y = 0.1;
     p.w = w;
-    p.ColorNumber = 37;
-    const RenderSwitches switches{RenderMode::Mandelbrot, detailed, true, size};
+    p.colorNumber = 37;
+    const RenderSwitches switches{RenderMode::Mandelbrot, detailed, size};
     ColumnByColumn reference(size);
     ImageRenderTarget gathered(size);
     bool failed = false;

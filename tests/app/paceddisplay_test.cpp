@@ -154,7 +154,7 @@ void PacedDisplayTest::framesShowOnlyNewColumns()
     form.Button1->click();
     QCoreApplication::processEvents();
     const QImage before = stepped.onScreen();
-    form.viewParameters().ColorNumber = 7;
+    form.viewParameters().colorNumber = 7;
     stepped.now = {};
     PaintLog log(form);
     form.Button1->click();
@@ -215,7 +215,7 @@ void PacedDisplayTest::errorShowsEverythingDrawnBeforeIt()
 
     FakeTarget reference;
     QVERIFY_THROWS_EXCEPTION(std::exception,
-                             runRender(form.viewParameters(), {RenderMode::Mandelbrot, false, true},
+                             runRender(form.viewParameters(), {RenderMode::Mandelbrot, false},
                                        reference));
     const QImage screen = stepped.onScreen();
     int mismatches = 0;

@@ -111,7 +111,7 @@ void RealDisplayTest::typedKeysDrawAndQueueBehindARender()
 
     // A render long enough for the second key to arrive while it runs.
     form.RadioButton3->setChecked(true);
-    form.viewParameters().IterationLimit = 5000;  // about a second
+    form.viewParameters().iterationLimit = 5000;  // about a second
     form.Button1->setFocus();
     QList<int> positions;
     int rendersStarted = 0;
@@ -528,7 +528,7 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
         // The window manager hands the focus back when the dialog's window
         // has gone; a key sent before that would go nowhere.
         QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), 3000);
-        const int limit = form.viewParameters().IterationLimit;
+        const int limit = form.viewParameters().iterationLimit;
         xdotool({QStringLiteral("key"), QStringLiteral("alt+9")});
         QTRY_COMPARE_WITH_TIMEOUT(form.Edit5->text(), QString::number(limit + 20), 3000);
         xdotool((QStringLiteral("mousemove ") + centre(form.Button12) + QStringLiteral(" click 1"))

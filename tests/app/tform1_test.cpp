@@ -367,16 +367,16 @@ void TForm1Test::handlers()
     p.x = start.x;
     p.y = start.y;
     p.w = start.w;
-    p.IterationLimit = start.limit;
-    p.ColorNumber = 42;
+    p.iterationLimit = start.limit;
+    p.colorNumber = 42;
 
     form.findChild<QPushButton *>(button)->click();
 
     QTEST(p.x, "x");
     QTEST(p.y, "y");
     QTEST(p.w, "w");
-    QTEST(int(p.IterationLimit), "limit");
-    QCOMPARE(p.ColorNumber, 42);
+    QTEST(int(p.iterationLimit), "limit");
+    QCOMPARE(p.colorNumber, 42);
     QFETCH(QStringList, edits);
     QCOMPARE((QStringList{form.Edit1->text(), form.Edit2->text(), form.Edit3->text(),
                           form.Edit5->text()}),
@@ -501,16 +501,16 @@ void TForm1Test::colourNumberIsSeededByTheSecond()
     std::int64_t now = 1700000000;
     form.currentTimeSeconds = [&] { return now; };
     form.Button9->click();
-    const int first = form.viewParameters().ColorNumber;
+    const int first = form.viewParameters().colorNumber;
     QCOMPARE(form.Edit4->text(), QString::number(first));
     form.Button9->click();
-    QCOMPARE(form.viewParameters().ColorNumber, first);  // same second, same number
+    QCOMPARE(form.viewParameters().colorNumber, first);  // same second, same number
 
     QSet<int> seen;
     for (int s = 0; s < 20; ++s) {
         now = 1700000000 + s;
         form.Button9->click();
-        const int n = form.viewParameters().ColorNumber;
+        const int n = form.viewParameters().colorNumber;
         QVERIFY(n >= 0 && n < 300);
         QCOMPARE(form.Edit4->text(), QString::number(n));
         seen.insert(n);
@@ -668,12 +668,12 @@ void TForm1Test::renderShowsTheEngineColours()
         (QRadioButton *[]){form.RadioButton1, form.RadioButton2, form.RadioButton3}[c.mode]->setChecked(true);
         form.CheckBox1->setChecked(c.detailed);
         form.CheckBox2->setChecked(true);
-        form.viewParameters().ColorNumber = 299;  // wraps into system colours too
+        form.viewParameters().colorNumber = 299;  // wraps into system colours too
         form.Button1->click();
 
         FakeTarget reference;
         runRender(form.viewParameters(),
-                  {RenderMode(c.mode), c.detailed, true}, reference);
+                  {RenderMode(c.mode), c.detailed}, reference);
         int mismatches = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x) {
@@ -731,7 +731,7 @@ void TForm1Test::typedTextIsNeverRead()
     form.Edit5->setText(QStringLiteral("3"));
     form.Button1->click();
     QCOMPARE(form.viewParameters().x, -0.5);
-    QCOMPARE(form.viewParameters().IterationLimit, 100);
+    QCOMPARE(form.viewParameters().iterationLimit, 100);
     QCOMPARE(form.PaintBox1->pixels().pixel(100, 100), qRgb(0x11, 0xC8, 0x5E));  // k = 101
 }
 

@@ -118,7 +118,7 @@ struct ExponentialCase {
     int expected;
 };
 
-const double kLambda = transcendentalLambda();
+const double kLambda = exponentialLambda();
 
 // z1 = (lambda + cr, ci) since e^0 = 1, cos 0 = 1, sin 0 = 0.  With limit 1 a
 // sample that goes on reports 2, one that stops reports 1.
@@ -189,7 +189,7 @@ TEST(SampleColor, Values)
         {1, 1, 0xF03D},                   // red 0x3D, green 0xF0
         {101, 1, 101 * 61501},            // the centre of the start-up view
         {2, 1, 0xF03D * 2},               // carries from red into green
-        {50, 0, 0},                       // ColorNumber 0 is black
+        {50, 0, 0},                       // colorNumber 0 is black
         {273, 1, 273 * 61501},            // first value with a top byte: 0x0100317D
         {116, 299, 2133100684},           // 34684 * 61501, still below 2^31
         {117, 299, -2143477813},          // 34983 * 61501 = 2151489483 - 2^32

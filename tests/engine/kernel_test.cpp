@@ -460,7 +460,7 @@ const ExponentialView kExponentialViews[] = {
 // sample by sample: the same count, or the same error.
 TEST(ExponentialCycleCheck, MatchesPlainLoop)
 {
-    const double lambda = transcendentalLambda();
+    const double lambda = exponentialLambda();
     const int n = 50;
     for (const ExponentialView &view : kExponentialViews) {
         int errors = 0;
@@ -538,7 +538,6 @@ struct RenderView {
     const char *name;
     RenderMode mode;
     bool detailed;
-    bool keep;
     double x, y, w;
     int limit;
     bool fails;  // from the reasoning next to the row
@@ -546,53 +545,53 @@ struct RenderView {
 };
 
 const RenderView kRenderViews[] = {
-    {"mandelbrot coarse start-up", RenderMode::Mandelbrot, false, true, -0.5, 0, 1.8, 100,
+    {"mandelbrot coarse start-up", RenderMode::Mandelbrot, false, -0.5, 0, 1.8, 100,
      false, 101},
-    {"mandelbrot detailed off-axis", RenderMode::Mandelbrot, true, false, -0.5, 0.3, 1.8, 1000,
+    {"mandelbrot detailed off-axis", RenderMode::Mandelbrot, true, -0.5, 0.3, 1.8, 1000,
      false, 201},
-    {"julia coarse", RenderMode::Julia, false, false, -0.745, 0.113, 1.5, 1000, false, 101},
-    {"julia detailed, y = 0", RenderMode::Julia, true, true, -0.745, 0, 1.5, 100, false, 201},
-    {"exponential coarse", RenderMode::Transcendental, false, true, 0, 0, 1, 100, false, 101},
-    {"exponential detailed off-axis", RenderMode::Transcendental, true, false, 0.5, 0.25, 3, 20,
+    {"julia coarse", RenderMode::Julia, false, -0.745, 0.113, 1.5, 1000, false, 101},
+    {"julia detailed, y = 0", RenderMode::Julia, true, -0.745, 0, 1.5, 100, false, 201},
+    {"exponential coarse", RenderMode::Exponential, false, 0, 0, 1, 100, false, 101},
+    {"exponential detailed off-axis", RenderMode::Exponential, true, 0.5, 0.25, 3, 20,
      false, 201},
     // Columns overflow from i = -5 on, the 46th (the render test works it out).
-    {"quadratic overflow mid-render", RenderMode::Mandelbrot, false, true, 1e154, 0.1, 1e154,
+    {"quadratic overflow mid-render", RenderMode::Mandelbrot, false, 1e154, 0.1, 1e154,
      100, true, 46},
-    {"quadratic overflow at the first sample", RenderMode::Julia, true, false, -0.745, 0.113,
+    {"quadratic overflow at the first sample", RenderMode::Julia, true, -0.745, 0.113,
      1.4e154, 100, true, 1},
     // The largest double is 1.79769e308: a = i 2e304 takes x + a beyond it
     // from i = 4 on, an error before that column's progress step, after 54
     // columns; with a limit of 1 no sample overflows before (z1 = c).
-    {"centre plus offset overflows mid-render", RenderMode::Mandelbrot, false, false, 1.797e308,
+    {"centre plus offset overflows mid-render", RenderMode::Mandelbrot, false, 1.797e308,
      0.1, 1e306, 1, true, 54},
     // i w = -50 x 1.7e308 is beyond the range: the first column fails before
     // its progress step, which stays at the prologue's 0.
-    {"grid offset overflows in the first column", RenderMode::Mandelbrot, false, true, 0, 0.1,
+    {"grid offset overflows in the first column", RenderMode::Mandelbrot, false, 0, 0.1,
      1.7e308, 100, true, 0},
     // b = j 2e304 takes y + b beyond 1.7977e308 from j = 39 on, in every
     // column, so in the first; with a limit of 1 no sample overflows before
     // (z1 = c).
-    {"row offset overflows in every column", RenderMode::Mandelbrot, false, true, 0, 1.79e308,
+    {"row offset overflows in every column", RenderMode::Mandelbrot, false, 0, 1.79e308,
      1e306, 1, true, 1},
     // ci = 1e19 is beyond the int64 range at the first sample.
-    {"exponential invalid operation", RenderMode::Transcendental, false, false, 0, 1e19, 1, 100,
+    {"exponential invalid operation", RenderMode::Exponential, false, 0, 1e19, 1, 100,
      true, 1},
     // At w = 2^53 the samples' im are huge; the C library reduces such
     // arguments exactly, so sine and cosine stay numbers and nothing fails.
-    {"exponential sine of a huge argument", RenderMode::Transcendental, false, true, 0, 0,
+    {"exponential sine of a huge argument", RenderMode::Exponential, false, 0, 0,
      0x1p53, 100, false, 101},
     // Views where the cycle check ends most samples early.
-    {"mandelbrot all inside", RenderMode::Mandelbrot, false, true, -0.2, 0, 0.3, 10000, false,
+    {"mandelbrot all inside", RenderMode::Mandelbrot, false, -0.2, 0, 0.3, 10000, false,
      101},
-    {"mandelbrot cardioid and bulb", RenderMode::Mandelbrot, true, false, -0.75, 0.05, 0.05,
+    {"mandelbrot cardioid and bulb", RenderMode::Mandelbrot, true, -0.75, 0.05, 0.05,
      2000, false, 201},
-    {"julia period-3 bulb", RenderMode::Julia, false, false, -0.1226, 0.7449, 1.5, 10000, false,
+    {"julia period-3 bulb", RenderMode::Julia, false, -0.1226, 0.7449, 1.5, 10000, false,
      101},
-    {"exponential defaults limit 1000", RenderMode::Transcendental, false, true, 0, 0, 1, 1000,
+    {"exponential defaults limit 1000", RenderMode::Exponential, false, 0, 0, 1, 1000,
      false, 101},
     // ci = 9.9e18 + j 1e16 is beyond the int64 range (2^63 = 9.22e18) from
     // j = -67 on: the first column fails after its lower rows.
-    {"exponential invalid operation after some rows", RenderMode::Transcendental, true, false,
+    {"exponential invalid operation after some rows", RenderMode::Exponential, true,
      0, 9.9e18, 1e18, 1000, true, 1},
 };
 
@@ -607,9 +606,9 @@ TEST(RenderOptionsChangeNothing, SameCallsForEveryVariantAndThreadCount)
         p.x = v.x;
         p.y = v.y;
         p.w = v.w;
-        p.IterationLimit = v.limit;
-        p.ColorNumber = 3;
-        const RenderSwitches s{v.mode, v.detailed, v.keep};
+        p.iterationLimit = v.limit;
+        p.colorNumber = 3;
+        const RenderSwitches s{v.mode, v.detailed};
         const Recording reference =
             record(p, s, RenderOptions{KernelVariant::Plain, 1, false});
         EXPECT_EQ(!reference.error.empty(), v.fails) << v.name;
@@ -674,9 +673,9 @@ private:
 
 TEST(RenderWorkers, TargetIsOnlyCalledFromTheRenderingThread)
 {
-    for (const RenderMode mode : {RenderMode::Mandelbrot, RenderMode::Transcendental}) {
+    for (const RenderMode mode : {RenderMode::Mandelbrot, RenderMode::Exponential}) {
         ThreadCheckingTarget target;
-        runRender(ViewParameters{}, RenderSwitches{mode, true, false}, target,
+        runRender(ViewParameters{}, RenderSwitches{mode, true}, target,
                   RenderOptions{bestKernelVariant(), 3});
         EXPECT_EQ(target.otherThreadCalls, 0);
         EXPECT_EQ(target.shows, 201);
@@ -691,9 +690,9 @@ TEST(RenderWorkers, FailingTargetEndsTheRender)
         ThreadCheckingTarget target;
         target.failAtShow = 3;
         ViewParameters p;
-        p.IterationLimit = 1000;
+        p.iterationLimit = 1000;
         try {
-            runRender(p, RenderSwitches{RenderMode::Mandelbrot, true, false}, target,
+            runRender(p, RenderSwitches{RenderMode::Mandelbrot, true}, target,
                       RenderOptions{bestKernelVariant(), threads});
             ADD_FAILURE() << "no error with " << threads << " threads";
         } catch (const std::runtime_error &e) {

@@ -14,9 +14,9 @@ using Call = FakeTarget::Call;
 using Event = FakeTarget::Event;
 
 RenderSummary render(FakeTarget &target, const ViewParameters &p, RenderMode mode,
-                     bool detailed = false, bool keep = false)
+                     bool detailed = false)
 {
-    return runRender(p, RenderSwitches{mode, detailed, keep}, target);
+    return runRender(p, RenderSwitches{mode, detailed}, target);
 }
 
 // Progress (0, total) first, then for each sample column its progress step,
@@ -24,7 +24,7 @@ RenderSummary render(FakeTarget &target, const ViewParameters &p, RenderMode mod
 TEST(RenderFrame, EachColumnIsProgressPixelsThenShow)
 {
     for (const RenderMode mode :
-         {RenderMode::Mandelbrot, RenderMode::Julia, RenderMode::Transcendental}) {
+         {RenderMode::Mandelbrot, RenderMode::Julia, RenderMode::Exponential}) {
         for (const bool detailed : {false, true}) {
             FakeTarget target;
             render(target, ViewParameters{}, mode, detailed);
@@ -72,9 +72,9 @@ TEST(RenderFrame, SamplesLandOnTheirPixelsAndMirrors)
     for (const Case &c : cases) {
         ViewParameters p;
         p.y = c.y;
-        p.IterationLimit = 60;
+        p.iterationLimit = 60;
         FakeTarget target;
-        render(target, p, c.mode, c.detailed, true);
+        render(target, p, c.mode, c.detailed);
         const bool mirror = c.y == 0.0;
         const int n = c.detailed ? 100 : 50;
         const auto floorHalf = [](int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
@@ -91,8 +91,8 @@ TEST(RenderFrame, SamplesLandOnTheirPixelsAndMirrors)
                 const double a = (i * p.w) / n, b = (j * p.w) / n;
                 const std::int32_t k =
                     c.mode == RenderMode::Julia
-                        ? quadraticEscapeCount(a, b, p.x, p.y, p.IterationLimit)
-                        : quadraticEscapeCount(0.0, 0.0, p.x + a, p.y + b, p.IterationLimit);
+                        ? quadraticEscapeCount(a, b, p.x, p.y, p.iterationLimit)
+                        : quadraticEscapeCount(0.0, 0.0, p.x + a, p.y + b, p.iterationLimit);
                 ASSERT_EQ(target.picture[py][px], sampleColor(k, 1))
                     << c.name << " at " << px << "," << py;
             }
@@ -113,15 +113,15 @@ TEST(RenderFrame, SampleCounts)
         {RenderMode::Julia, false, -0.0, 101 * 51},        // -0 == 0
         {RenderMode::Mandelbrot, true, 0.0, 201 * 201},    // detailed computes every row
         {RenderMode::Julia, true, 0.1, 201 * 201},
-        {RenderMode::Transcendental, false, 0.0, 101 * 51},
-        {RenderMode::Transcendental, true, 0.0, 201 * 101}, // mirrors when detailed too
-        {RenderMode::Transcendental, true, 0.1, 201 * 201},
+        {RenderMode::Exponential, false, 0.0, 101 * 51},
+        {RenderMode::Exponential, true, 0.0, 201 * 101}, // mirrors when detailed too
+        {RenderMode::Exponential, true, 0.1, 201 * 201},
     };
     for (const Case &c : cases) {
         FakeTarget target;
         ViewParameters p;
         p.y = c.y;
-        p.IterationLimit = 20;
+        p.iterationLimit = 20;
         EXPECT_EQ(render(target, p, c.mode, c.detailed).samples, c.samples)
             << int(c.mode) << " detailed " << c.detailed << " y " << c.y;
     }
@@ -130,14 +130,14 @@ TEST(RenderFrame, SampleCounts)
 TEST(RenderFrame, EveryPixelIsHandedOnceByEachVariant)
 {
     for (const RenderMode mode :
-         {RenderMode::Mandelbrot, RenderMode::Julia, RenderMode::Transcendental}) {
+         {RenderMode::Mandelbrot, RenderMode::Julia, RenderMode::Exponential}) {
         for (const bool detailed : {false, true}) {
             for (const double y : {0.0, 0.25}) {
                 FakeTarget target;
                 ViewParameters p;
                 p.y = y;
-                p.ColorNumber = 3;  // no escape count gives the unset marker
-                render(target, p, mode, detailed, true);
+                p.colorNumber = 3;  // no escape count gives the unset marker
+                render(target, p, mode, detailed);
                 int unset = 0;
                 for (int r = 0; r < 200; ++r)
                     for (int c = 0; c < 200; ++c)
@@ -188,11 +188,11 @@ TEST(RenderFrame, LargerPictureScalesTheGrid)
         ViewParameters p;
         p.y = 0.125;  // no mirror: every sample is computed
         Sink sink(c.size);
-        runRender(p, RenderSwitches{RenderMode::Mandelbrot, c.detailed, false, c.size}, sink);
+        runRender(p, RenderSwitches{RenderMode::Mandelbrot, c.detailed, c.size}, sink);
         const double cr = p.x + (c.i * p.w) / c.n;
         const double ci = p.y + (c.j * p.w) / c.n;
         const TColor expected =
-            sampleColor(quadraticEscapeCount(0.0, 0.0, cr, ci, p.IterationLimit), 1);
+            sampleColor(quadraticEscapeCount(0.0, 0.0, cr, ci, p.iterationLimit), 1);
         EXPECT_EQ(sink.at(c.px, c.py), expected) << c.name;
         if (!c.detailed) {
             EXPECT_EQ(sink.at(c.px + 1, c.py + 1), expected) << c.name;
@@ -253,16 +253,16 @@ TEST(RenderFrame, RenderLeavesTheParametersAlone)
     p.x = 0.25;
     p.y = -0.125;
     p.w = 0.5;
-    p.IterationLimit = 40;
-    p.ColorNumber = 7;
+    p.iterationLimit = 40;
+    p.colorNumber = 7;
     const ViewParameters before = p;
     FakeTarget target;
-    render(target, p, RenderMode::Transcendental, false, true);
+    render(target, p, RenderMode::Exponential, false);
     EXPECT_EQ(p.x, before.x);
     EXPECT_EQ(p.y, before.y);
     EXPECT_EQ(p.w, before.w);
-    EXPECT_EQ(p.IterationLimit, before.IterationLimit);
-    EXPECT_EQ(p.ColorNumber, before.ColorNumber);
+    EXPECT_EQ(p.iterationLimit, before.iterationLimit);
+    EXPECT_EQ(p.colorNumber, before.colorNumber);
 }
 
 ViewParameters zoomedOut(int steps)
@@ -285,7 +285,7 @@ TEST(RenderErrors, FiveHundredEleventhZoomOutOverflowsAtTheFirstSample)
     for (const RenderMode mode : {RenderMode::Mandelbrot, RenderMode::Julia}) {
         FakeTarget target;
         try {
-            render(target, zoomedOut(511), mode, false, true);
+            render(target, zoomedOut(511), mode, false);
             ADD_FAILURE() << "no error";
         } catch (const FloatingPointError &e) {
             EXPECT_EQ(e.kind(), FloatingPointError::Kind::Overflow);
@@ -331,10 +331,10 @@ TEST(RenderErrors, ErrorKinds)
         FloatingPointError::Kind kind;
     } cases[] = {
         // First sample: ci = 1e19 - 1, beyond the int64 range at k = 1.
-        {"exponential map with a huge ci", RenderMode::Transcendental, 0, 1e19, 1,
+        {"exponential map with a huge ci", RenderMode::Exponential, 0, 1e19, 1,
          FloatingPointError::Kind::InvalidOperation},
         // -50 * 1e308 is beyond the double range before any iteration.
-        {"grid offset beyond range", RenderMode::Transcendental, 0, 0, 1e308,
+        {"grid offset beyond range", RenderMode::Exponential, 0, 0, 1e308,
          FloatingPointError::Kind::Overflow},
         // x + a = 1.7e308 + 1.7e308.
         {"centre plus offset beyond range", RenderMode::Mandelbrot, 1.7e308, 0.1, 1.7e308,

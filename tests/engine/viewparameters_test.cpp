@@ -3,47 +3,182 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <ostream>
 
 namespace {
 
-TEST(ViewParameters, DefaultsOfEachMode)
+enum class Command { PanLeft, PanRight, PanUp, PanDown, ZoomOut, ZoomIn, RaiseLimit,
+                     LowerLimit, ResetMandelbrot, ResetJulia, ResetExponential, NewColor };
+
+struct Fields {
+    double x, y, w;
+    std::int32_t limit, color;
+};
+
+struct Case {
+    const char *name;
+    Fields start;
+    Command command;
+    Fields expected;      // unused when the command overflows
+    bool overflows = false;
+    std::int64_t seconds = 0;  // for NewColor
+};
+
+std::ostream &operator<<(std::ostream &out, const Case &c)
 {
-    struct Case {
-        RenderMode mode;
-        double x, y, w;
-    } cases[] = {
-        {RenderMode::Mandelbrot, -0.5, 0.0, 1.8},
-        {RenderMode::Julia, -0.745, 0.113, 1.5},
-        {RenderMode::Transcendental, 0.0, 0.0, 1.0},
-    };
-    for (const Case &c : cases) {
-        ViewParameters p;
-        p.x = 3;
-        p.y = 4;
-        p.w = 5;
-        p.IterationLimit = 260;
-        p.ColorNumber = 77;
-        resetToDefaults(p, c.mode);
-        EXPECT_EQ(p.x, c.x);
-        EXPECT_EQ(p.y, c.y);
-        EXPECT_EQ(p.w, c.w);
-        EXPECT_EQ(p.IterationLimit, 100);
-        EXPECT_EQ(p.ColorNumber, 77) << "the colour number is not a default";
+    return out << c.name;
+}
+
+void apply(ViewParameters &p, const Case &c)
+{
+    switch (c.command) {
+    case Command::PanLeft: panLeft(p); break;
+    case Command::PanRight: panRight(p); break;
+    case Command::PanUp: panUp(p); break;
+    case Command::PanDown: panDown(p); break;
+    case Command::ZoomOut: zoomOut(p); break;
+    case Command::ZoomIn: zoomIn(p); break;
+    case Command::RaiseLimit: raiseLimit(p); break;
+    case Command::LowerLimit: lowerLimit(p); break;
+    case Command::ResetMandelbrot: resetView(p, RenderMode::Mandelbrot); break;
+    case Command::ResetJulia: resetView(p, RenderMode::Julia); break;
+    case Command::ResetExponential: resetView(p, RenderMode::Exponential); break;
+    case Command::NewColor: newColor(p, c.seconds); break;
     }
-    // Start-up values are the Mandelbrot defaults with colour number 1.
+}
+
+constexpr Fields kStart{-0.5, 0.0, 1.8, 100, 1};
+// The largest double, 2^1024 - 2^971.
+constexpr double kMax = DBL_MAX;
+// 1.8 doubled 1023 times: 1.8 x 2^1023 ~ 1.6E308, exactly, the last zoom-out
+// that stays finite.
+const double kWidest = 1.8 * 0x1p1023;
+
+// Each command on a view, with the view it leaves, or an overflow that
+// leaves the view as it was. Colour number 7 and limit 60 where a command
+// must not touch them.
+const Case kCases[] = {
+    // Sideways by w: -0.5 - 1.8 = -2.3 and -0.5 + 1.8 = 1.3, each rounded
+    // once, as the window shows them.
+    {"left: x - w", kStart, Command::PanLeft, {-0.5 - 1.8, 0.0, 1.8, 100, 1}},
+    {"right: x + w", kStart, Command::PanRight, {-0.5 + 1.8, 0.0, 1.8, 100, 1}},
+    // Up and down by w / 2 = 0.9, a quarter of the view.
+    {"up: y + w/2", kStart, Command::PanUp, {-0.5, 0.9, 1.8, 100, 1}},
+    {"down: y - w/2", kStart, Command::PanDown, {-0.5, -0.9, 1.8, 100, 1}},
+    // The pans step by w wherever the view is and however small w is.
+    {"left from far away", {1e10, 3, 0.25, 60, 7}, Command::PanLeft,
+     {1e10 - 0.25, 3, 0.25, 60, 7}},
+    {"up with a denormal w", {0, 0, 0x1p-1070, 60, 7}, Command::PanUp,
+     {0, 0x1p-1071, 0x1p-1070, 60, 7}},
+    // Past the largest double: the result would be infinite.
+    {"right past the range", {1e308, 0, kWidest, 60, 7}, Command::PanRight, {}, true},
+    {"left past the range", {-1e308, 0, kWidest, 60, 7}, Command::PanLeft, {}, true},
+    {"up past the range", {0, kMax, kMax, 60, 7}, Command::PanUp, {}, true},
+    {"down past the range", {0, -kMax, kMax, 60, 7}, Command::PanDown, {}, true},
+    // Zooming keeps the centre: w doubles or halves, exactly.
+    {"zoom out: 2w", kStart, Command::ZoomOut, {-0.5, 0.0, 3.6, 100, 1}},
+    {"zoom in: w/2", kStart, Command::ZoomIn, {-0.5, 0.0, 0.9, 100, 1}},
+    {"the last zoom-out that fits", {0, 0, 1.8 * 0x1p1022, 60, 7}, Command::ZoomOut,
+     {0, 0, kWidest, 60, 7}},
+    {"one zoom-out more overflows", {0, 0, kWidest, 60, 7}, Command::ZoomOut, {}, true},
+    // Halving the smallest denormal 2^-1074 gives 2^-1075, halfway between
+    // it and 0: ties go to the even one, 0, with no error; 0 doubled stays 0.
+    {"zoom in from the smallest denormal", {0, 0, 0x1p-1074, 60, 7}, Command::ZoomIn,
+     {0, 0, 0.0, 60, 7}},
+    {"zoom out from 0", {0, 0, 0.0, 60, 7}, Command::ZoomOut, {0, 0, 0.0, 60, 7}},
+    // The limit in steps of 20, down only while above 20.
+    {"more iterations: 100 + 20", kStart, Command::RaiseLimit, {-0.5, 0.0, 1.8, 120, 1}},
+    {"fewer iterations: 100 - 20", kStart, Command::LowerLimit, {-0.5, 0.0, 1.8, 80, 1}},
+    {"40 gives 20", {0, 0, 1, 40, 7}, Command::LowerLimit, {0, 0, 1, 20, 7}},
+    {"20 stays 20", {0, 0, 1, 20, 7}, Command::LowerLimit, {0, 0, 1, 20, 7}},
+    {"21 is above 20: 1", {0, 0, 1, 21, 7}, Command::LowerLimit, {0, 0, 1, 1, 7}},
+    // 2147483640 + 20 = 2^31 + 12 wraps to -2^31 + 12 = -2147483636,
+    // which is not above 20 and so stays on the way down.
+    {"more iterations wraps", {0, 0, 1, 2147483640, 7}, Command::RaiseLimit,
+     {0, 0, 1, -2147483636, 7}},
+    {"a wrapped limit stays", {0, 0, 1, -2147483636, 7}, Command::LowerLimit,
+     {0, 0, 1, -2147483636, 7}},
+    // Defaults: the mode's centre and size, limit 100; the colour number stays.
+    {"defaults, Mandelbrot: the start-up view", {3, 4, 5, 260, 77}, Command::ResetMandelbrot,
+     {-0.5, 0.0, 1.8, 100, 77}},
+    {"defaults, Julia", {3, 4, 5, 260, 77}, Command::ResetJulia, {-0.745, 0.113, 1.5, 100, 77}},
+    {"defaults, exponential", {3, 4, 5, 260, 77}, Command::ResetExponential,
+     {0.0, 0.0, 1.0, 100, 77}},
+    // Seeded with 5489, the generator's own default seed, whose first
+    // output is 3499211612. The C++ library draws 0 ... 2^31 - 1 from a
+    // 32-bit output by multiplying it by 2^31 and keeping the upper 32 bits
+    // (nothing to reject, as 2^31 divides 2^32): the output halved,
+    // 1749605806, and 1749605806 mod 300 = 1749605806 - 300 x 5832019 = 106.
+    {"colour from the second 5489", kStart, Command::NewColor, {-0.5, 0.0, 1.8, 100, 106},
+     false, 5489},
+};
+
+class ViewCommand : public testing::TestWithParam<Case> {};
+
+TEST_P(ViewCommand, ChangesOnlyItsFields)
+{
+    const Case &c = GetParam();
+    ViewParameters p{c.start.x, c.start.y, c.start.w, c.start.limit, c.start.color};
+    if (c.overflows) {
+        try {
+            apply(p, c);
+            FAIL() << "no overflow";
+        } catch (const FloatingPointError &error) {
+            EXPECT_EQ(error.kind(), FloatingPointError::Kind::Overflow);
+            EXPECT_STREQ(error.what(), "浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ");
+        }
+    } else {
+        apply(p, c);
+    }
+    const Fields &e = c.overflows ? c.start : c.expected;
+    // Bit for bit: -0.0 and 0.0 are told apart too.
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(e.x)) << p.x;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.y), std::bit_cast<std::uint64_t>(e.y)) << p.y;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.w), std::bit_cast<std::uint64_t>(e.w)) << p.w;
+    EXPECT_EQ(p.iterationLimit, e.limit);
+    EXPECT_EQ(p.colorNumber, e.color);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewCommand, testing::ValuesIn(kCases));
+
+// The window starts on the Mandelbrot defaults with colour number 1.
+TEST(ViewParameters, StartIsTheMandelbrotDefaults)
+{
     const ViewParameters start;
-    ViewParameters reset = start;
-    resetToDefaults(reset, RenderMode::Mandelbrot);
+    ViewParameters reset{1, 2, 3, 4, 5};
+    resetView(reset, RenderMode::Mandelbrot);
     EXPECT_EQ(start.x, reset.x);
     EXPECT_EQ(start.y, reset.y);
     EXPECT_EQ(start.w, reset.w);
-    EXPECT_EQ(start.ColorNumber, 1);
+    EXPECT_EQ(start.iterationLimit, reset.iterationLimit);
+    EXPECT_EQ(start.colorNumber, 1);
+}
+
+// The colour number depends on the second alone, and stays within 0 ... 299.
+TEST(ViewParameters, ColourNumberIsTheSecondsOwn)
+{
+    int differ = 0;
+    for (std::int64_t s = 1700000000; s < 1700000020; ++s) {
+        ViewParameters a, b;
+        a.colorNumber = 5;
+        newColor(a, s);
+        newColor(b, s);
+        EXPECT_EQ(a.colorNumber, b.colorNumber) << s;
+        EXPECT_GE(a.colorNumber, 0);
+        EXPECT_LT(a.colorNumber, 300);
+        ViewParameters next;
+        newColor(next, s + 1);
+        differ += next.colorNumber != a.colorNumber;
+    }
+    EXPECT_GT(differ, 10) << "other seconds give other numbers";
 }
 
 TEST(ViewParameters, CheckedResultRejectsOverflow)
 {
-    const double big = std::numeric_limits<double>::max();
+    const double big = DBL_MAX;
     EXPECT_EQ(checkedResult(big * 0.5 + big * 0.5), big);
     EXPECT_THROW(checkedResult(big + big), FloatingPointError);
     EXPECT_THROW(checkedResult(-big - big), FloatingPointError);
