@@ -13,18 +13,20 @@
 
 namespace {
 
+constexpr const char *kRoleProperty = "dedarezavaAccessibleRole";
+
 // A plain QWidget reads as a filler and a QFrame as a frame, which a screen
-// reader takes for a window of its own; these are a window, two pictures,
-// groups of controls and a separator line.
+// reader takes for a window of its own. The window, its two pictures, its
+// panels and its separator line carry their role from where they are built;
+// any other frame drawn as a line or a panel reads by its shape.
 QAccessibleInterface *ownRole(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
-    if (className == QLatin1String("TForm1"))
-        return new QAccessibleWidget(widget, QAccessible::Window);
-    if (className == QLatin1String("PaintBox") || className == QLatin1String("KeptImage"))
-        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    const QVariant role = widget->property(kRoleProperty);
+    if (role.isValid())
+        return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
     if (className == QLatin1String("QFrame")) {
         const QFrame::Shape shape = static_cast<QFrame *>(widget)->frameShape();
         if (shape == QFrame::HLine || shape == QFrame::VLine)
@@ -49,6 +51,11 @@ QString modeName(RenderMode mode)
 }
 
 } // namespace
+
+void setAccessibleRole(QWidget &widget, QAccessible::Role role)
+{
+    widget.setProperty(kRoleProperty, int(role));
+}
 
 void nameControlsForAssistiveTechnology(const AccessibleControls &controls)
 {

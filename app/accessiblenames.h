@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+
 #include <array>
 #include <utility>
 
@@ -22,6 +24,10 @@ struct AccessibleControls {
     QFrame *settingsPanel;  // saving, the switches, the mode and the colour
     QFrame *limitPanel;     // the iteration limit
 };
+
+// The role a screen reader gives the widget, where Qt's own would mislead:
+// set where the widget is built.
+void setAccessibleRole(QWidget &widget, QAccessible::Role role);
 
 // Names and roles for assistive technology (AT-SPI on Linux): the window is
 // a frame named by its caption, each edit box is named by the label in front

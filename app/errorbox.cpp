@@ -1,6 +1,6 @@
 #include "errorbox.h"
 
-#include "windowdescription.h"
+#include "applicationtitle.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

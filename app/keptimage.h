@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-// Image1: shows the kept picture, 200 x 200, created white the first time a
+// keptImage: shows the kept picture, 200 x 200, created white the first time a
 // render draws into it and never cleared.
 class KeptImage : public QWidget {
     Q_OBJECT

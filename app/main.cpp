@@ -1,4 +1,4 @@
-#include "tform1.h"
+#include "mainwindow.h"
 
 #include "commandline.h"
 #include "displayopening.h"
@@ -6,7 +6,7 @@
 #include "fixedwindowstate.h"
 #include "interfacelook.h"
 #include "startupprobe.h"
-#include "windowdescription.h"
+#include "applicationtitle.h"
 
 #include <QApplication>
 
@@ -44,9 +44,9 @@ int main(int argc, char *argv[])
     try {
         applyInterfaceLook();
         loadJapaneseQtTexts(app);
-        TForm1 form;
+        MainWindow form;
         keepNormalState(form);
-        armStartupProbe(form, {form.CheckBox1, form.CheckBox2, form.Button1});
+        armStartupProbe(form, {form.detailSwitch, form.keepSwitch, form.drawButton});
         form.show();
         app.exec();
     } catch (const std::exception &error) {

@@ -30,7 +30,6 @@ public:
         KeptImage *keptImage;
         QProgressBar *progressBar;
         QPushButton *drawButton;
-        QPushButton *saveButton;
         Keyboard *keyboard;
     };
     // Monotonic time; a test may step it by hand.

@@ -1,5 +1,6 @@
 #include "windowbuilder.h"
 
+#include "accessiblenames.h"
 #include "keptimage.h"
 #include "paintbox.h"
 #include "windowdescription.h"
@@ -24,9 +25,11 @@ QWidget *createControl(const ControlSpec &row, QWidget *parent)
     switch (row.kind) {
     case ControlClass::Image:
         w = new KeptImage(parent);
+        setAccessibleRole(*w, QAccessible::Graphic);
         break;
     case ControlClass::PaintBox:
         w = new PaintBox(parent);
+        setAccessibleRole(*w, QAccessible::Graphic);
         break;
     case ControlClass::ProgressBar: {
         auto *bar = new QProgressBar(parent);
@@ -42,6 +45,7 @@ QWidget *createControl(const ControlSpec &row, QWidget *parent)
         panel->setLineWidth(1);
         panel->setBackgroundRole(QPalette::Button);
         panel->setAutoFillBackground(true);
+        setAccessibleRole(*panel, QAccessible::Grouping);
         w = panel;
         break;
     }
@@ -69,6 +73,7 @@ QWidget *createControl(const ControlSpec &row, QWidget *parent)
     case ControlClass::Bevel: {
         auto *bevel = new QFrame(parent);
         bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        setAccessibleRole(*bevel, QAccessible::Separator);
         w = bevel;
         break;
     }
@@ -91,7 +96,7 @@ QWidget *createControl(const ControlSpec &row, QWidget *parent)
 QList<QWidget *> tabOrdered(const QHash<QString, QWidget *> &byName, const QString &parent)
 {
     QList<const ControlSpec *> children;
-    for (const ControlSpec &row : form1Controls())
+    for (const ControlSpec &row : mainWindowControls())
         if (QString::fromUtf8(row.parent) == parent && row.tabOrder >= 0)
             children.append(&row);
     std::sort(children.begin(), children.end(),
@@ -108,19 +113,20 @@ QList<QWidget *> tabOrdered(const QHash<QString, QWidget *> &byName, const QStri
 
 } // namespace
 
-BuiltWindow buildForm1(QWidget &window)
+BuiltWindow buildMainWindow(QWidget &window)
 {
-    window.setObjectName(QStringLiteral("Form1"));
-    window.setWindowTitle(QString::fromUtf8(kForm1Caption));
-    window.setFixedSize(kForm1Width, kForm1Height);
-    window.move(kForm1Left, kForm1Top);
+    window.setObjectName(QStringLiteral("mainWindow"));
+    setAccessibleRole(window, QAccessible::Window);
+    window.setWindowTitle(QString::fromUtf8(kMainWindowCaption));
+    window.setFixedSize(kMainWindowWidth, kMainWindowHeight);
+    window.move(kMainWindowLeft, kMainWindowTop);
 
     BuiltWindow built;
-    built.byName.insert(QStringLiteral("Form1"), &window);
-    for (const ControlSpec &row : form1Controls()) {
+    built.byName.insert(QStringLiteral("mainWindow"), &window);
+    for (const ControlSpec &row : mainWindowControls()) {
         QWidget *control = createControl(row, built.byName.value(QString::fromUtf8(row.parent)));
         built.byName.insert(control->objectName(), control);
     }
-    built.tabOrder = tabOrdered(built.byName, QStringLiteral("Form1"));
+    built.tabOrder = tabOrdered(built.byName, QStringLiteral("mainWindow"));
     return built;
 }

@@ -10,7 +10,7 @@ class QWidget;
 // control. The program's window and any window that must match it (a
 // reference to measure against) are built by this one function.
 struct BuiltWindow {
-    // Each control by its name, the window itself as "Form1".
+    // Each control by its name, the window itself as "mainWindow".
     QHash<QString, QWidget *> byName;
     // Every control with a place in the tab order, tab stop or not: the
     // window's own controls and panels by their place, each panel's
@@ -18,4 +18,4 @@ struct BuiltWindow {
     QList<QWidget *> tabOrder;
 };
 
-BuiltWindow buildForm1(QWidget &window);
+BuiltWindow buildMainWindow(QWidget &window);

@@ -8,20 +8,20 @@ enum class ControlClass { Image, PaintBox, ProgressBar, Panel, Label, Edit, Butt
                           CheckBox, RadioButton, Bevel };
 
 struct ControlSpec {
-    const char *name;
+    const char *name;          // the control's object name, by its role
+    const char *designerName;  // the same control in the form designer's layout
     ControlClass kind;
-    const char *parent;  // "Form1" or a panel
+    const char *parent;  // "mainWindow" or a panel
     int left, top, width, height;
     const char *text;    // caption or initial text, UTF-8; nullptr when none
     int tabOrder;        // among the parent's controls; -1 when it has none
     bool tabStop;
 };
 
-inline constexpr const char *kApplicationTitle = "Dedarezava by Dirararev";
-inline constexpr const char *kForm1Caption = "Dedarezava ver. 1.00a  by Dirararev";
-inline constexpr int kForm1Width = 425;
-inline constexpr int kForm1Height = 281;
-inline constexpr int kForm1Left = 195;
-inline constexpr int kForm1Top = 104;
+inline constexpr const char *kMainWindowCaption = "Dedarezava ver. 1.00a  by Dirararev";
+inline constexpr int kMainWindowWidth = 425;
+inline constexpr int kMainWindowHeight = 281;
+inline constexpr int kMainWindowLeft = 195;
+inline constexpr int kMainWindowTop = 104;
 
-std::span<const ControlSpec> form1Controls();
+std::span<const ControlSpec> mainWindowControls();

@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     applyInterfaceLook();
     QWidget window;
-    buildForm1(window);
+    buildMainWindow(window);
     if (qgetenv("DEDAREZAVA_EXIT_WHEN") == "shown")
         exitWhenShown(window);
     window.show();

@@ -7,7 +7,7 @@
 #include "median.h"
 #include "pixelsink.h"
 #include "render.h"
-#include "tform1.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,24 +26,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void setUpForm(TForm1 &form, int mode, bool detailed, bool keep)
+void setUpForm(MainWindow &form, int mode, bool detailed, bool keep)
 {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         qFatal("the window was never shown");
-    QRadioButton *radios[] = {form.RadioButton1, form.RadioButton2, form.RadioButton3};
+    QRadioButton *radios[] = {form.mandelbrotButton, form.juliaButton, form.exponentialButton};
     radios[mode]->setChecked(true);
-    form.Button8Click();
-    form.CheckBox1->setChecked(detailed);
-    form.CheckBox2->setChecked(keep);
+    form.resetView();
+    form.detailSwitch->setChecked(detailed);
+    form.keepSwitch->setChecked(keep);
     QCoreApplication::processEvents();
 }
 
 // A click, then one pixel of the last column read back from the display:
 // the reply cannot come before the display has taken every earlier request.
-void clickAndWaitForTheScreen(TForm1 &form)
+void clickAndWaitForTheScreen(MainWindow &form)
 {
-    form.Button1->click();
+    form.drawButton->click();
     QCoreApplication::processEvents();
     const QPixmap last = form.screen()->grabWindow(form.winId(), 32 + 199, 3 + 199, 1, 1);
     benchmark::DoNotOptimize(last);
@@ -51,7 +51,7 @@ void clickAndWaitForTheScreen(TForm1 &form)
 
 void drawClick(benchmark::State &state, int mode, bool detailed)
 {
-    TForm1 form;
+    MainWindow form;
     setUpForm(form, mode, detailed, true);
     for (auto _ : state)
         clickAndWaitForTheScreen(form);
@@ -70,7 +70,7 @@ double millisecondsSince(Clock::time_point start)
 // three and the click's cost over the engine's own speed.
 void drawAgainstEngine(benchmark::State &state, int mode, bool detailed)
 {
-    TForm1 form;
+    MainWindow form;
     setUpForm(form, mode, detailed, true);
     const RenderSwitches switches{RenderMode(mode), detailed};
     PixelSink sink;

@@ -4,7 +4,7 @@
 #include "interfacelook.h"
 #include "keptimage.h"
 #include "paintbox.h"
-#include "tform1.h"
+#include "mainwindow.h"
 #include "windowdescription.h"
 
 #include <QAccessible>
@@ -20,9 +20,9 @@ Q_DECLARE_METATYPE(QAccessible::Role)
 
 namespace {
 
-QAccessibleInterface *accessible(TForm1 &form, const QString &name)
+QAccessibleInterface *accessible(MainWindow &form, const QString &name)
 {
-    QObject *object = name == QLatin1String("Form1") ? &form
+    QObject *object = name == QLatin1String("mainWindow") ? &form
                                                      : form.findChild<QWidget *>(name);
     return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
 }
@@ -52,29 +52,29 @@ void AccessibilityTest::rolesAndNames_data()
         QTest::newRow(control) << QString::fromLatin1(control) << role << QString::fromUtf8(name);
     };
     // A frame (AT-SPI's role for a top-level window) named by its caption.
-    row("Form1", QAccessible::Window, "Dedarezava ver. 1.00a  by Dirararev");
+    row("mainWindow", QAccessible::Window, "Dedarezava ver. 1.00a  by Dirararev");
     // Each edit box by the label in front of it in the window's layout.
-    row("Edit1", QAccessible::EditableText, "x=");
-    row("Edit2", QAccessible::EditableText, "y=");
-    row("Edit3", QAccessible::EditableText, "w=");
-    row("Edit4", QAccessible::EditableText, "色ナンバー");
-    row("Edit5", QAccessible::EditableText, "再帰数");
-    row("PaintBox1", QAccessible::Graphic, "フラクタルの画像");
-    row("Image1", QAccessible::Graphic, "保存用の画像");
-    row("ProgressBar1", QAccessible::ProgressBar, "描画の進行状況");
+    row("xBox", QAccessible::EditableText, "x=");
+    row("yBox", QAccessible::EditableText, "y=");
+    row("widthBox", QAccessible::EditableText, "w=");
+    row("colorBox", QAccessible::EditableText, "色ナンバー");
+    row("limitBox", QAccessible::EditableText, "再帰数");
+    row("paintBox", QAccessible::Graphic, "フラクタルの画像");
+    row("keptImage", QAccessible::Graphic, "保存用の画像");
+    row("progressBar", QAccessible::ProgressBar, "描画の進行状況");
     // Captions, as before, without the accelerator's "&".
-    row("Button1", QAccessible::Button, "描画(P)");
-    row("Button8", QAccessible::Button, "ﾃﾞﾌｫﾙﾄ(D)");
-    row("CheckBox1", QAccessible::CheckBox, "詳細描画");
-    row("CheckBox2", QAccessible::CheckBox, "保存する");
-    row("RadioButton3", QAccessible::RadioButton, "超越関数");
+    row("drawButton", QAccessible::Button, "描画(P)");
+    row("resetViewButton", QAccessible::Button, "ﾃﾞﾌｫﾙﾄ(D)");
+    row("detailSwitch", QAccessible::CheckBox, "詳細描画");
+    row("keepSwitch", QAccessible::CheckBox, "保存する");
+    row("exponentialButton", QAccessible::RadioButton, "超越関数");
     // The panels are named groups (AT-SPI "panel"), not frames that a reader
     // would take for windows without a title; the bevel is a line between
     // the mode switches and the colour number, a separator.
-    row("Panel1", QAccessible::Grouping, "表示範囲と描画");
-    row("Panel2", QAccessible::Grouping, "保存・描画の種類・色");
-    row("Panel3", QAccessible::Grouping, "再帰数の設定");
-    row("Bevel1", QAccessible::Separator, "");
+    row("viewPanel", QAccessible::Grouping, "表示範囲と描画");
+    row("settingsPanel", QAccessible::Grouping, "保存・描画の種類・色");
+    row("limitPanel", QAccessible::Grouping, "再帰数の設定");
+    row("separatorLine", QAccessible::Separator, "");
 }
 
 void AccessibilityTest::rolesAndNames()
@@ -83,7 +83,7 @@ void AccessibilityTest::rolesAndNames()
     QFETCH(QAccessible::Role, role);
     QFETCH(QString, name);
 
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QAccessibleInterface *iface = accessible(form, control);
@@ -97,10 +97,10 @@ void AccessibilityTest::rolesAndNames()
 // window, as only a window is one.
 void AccessibilityTest::nothingInTheTreeIsNameless()
 {
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QList<QAccessibleInterface *> pending{accessible(form, QStringLiteral("Form1"))};
+    QList<QAccessibleInterface *> pending{accessible(form, QStringLiteral("mainWindow"))};
     int reached = 0;
     while (!pending.isEmpty()) {
         QAccessibleInterface *iface = pending.takeFirst();
@@ -114,16 +114,16 @@ void AccessibilityTest::nothingInTheTreeIsNameless()
             pending.append(iface->child(i));
     }
     // The window and the 34 controls of its description.
-    QCOMPARE(reached, 1 + int(form1Controls().size()));
+    QCOMPARE(reached, 1 + int(mainWindowControls().size()));
 }
 
 // Each control is read inside its panel, in the order the window's
 // description lists them: top to bottom in each panel, as they are seen.
 void AccessibilityTest::treeKeepsTheControlsInTheirPanels()
 {
-    TForm1 form;
+    MainWindow form;
     QHash<QString, QStringList> read;
-    for (const ControlSpec &row : form1Controls()) {
+    for (const ControlSpec &row : mainWindowControls()) {
         const QString name = QString::fromUtf8(row.name);
         QAccessibleInterface *iface = accessible(form, name);
         QVERIFY2(iface && iface->parent(), row.name);
@@ -136,17 +136,17 @@ void AccessibilityTest::treeKeepsTheControlsInTheirPanels()
 
 void AccessibilityTest::pictureDescribesTheLatestRender()
 {
-    TForm1 form;
-    QAccessibleInterface *picture = accessible(form, QStringLiteral("PaintBox1"));
-    QAccessibleInterface *kept = accessible(form, QStringLiteral("Image1"));
+    MainWindow form;
+    QAccessibleInterface *picture = accessible(form, QStringLiteral("paintBox"));
+    QAccessibleInterface *kept = accessible(form, QStringLiteral("keptImage"));
     QVERIFY(picture && kept);
     const QString nothing = QString::fromUtf8("まだ描画していません");
     QCOMPARE(picture->text(QAccessible::Description), nothing);
     QCOMPARE(kept->text(QAccessible::Description), nothing);
 
     // Start-up view (x -0.5, y 0, w 1.8, limit 100, colour 1), coarse, kept.
-    form.CheckBox2->click();
-    form.Button1->click();
+    form.keepSwitch->click();
+    form.drawButton->click();
     const QString first = QString::fromUtf8(
         "ﾏﾝﾃﾞﾙﾌﾞﾛ、通常描画、中心 x=-0.5 y=0、w=1.8、再帰数 100、色ナンバー 1");
     QCOMPARE(picture->text(QAccessible::Description), first);
@@ -155,11 +155,11 @@ void AccessibilityTest::pictureDescribesTheLatestRender()
     // Julia defaults, detailed, not kept: the kept picture still holds the
     // first render. In the Julia mode x and y are the constant, the view is
     // centred on 0.
-    form.RadioButton2->setChecked(true);
-    form.Button8->click();
-    form.CheckBox1->setChecked(true);
-    form.CheckBox2->click();
-    form.Button1->click();
+    form.juliaButton->setChecked(true);
+    form.resetViewButton->click();
+    form.detailSwitch->setChecked(true);
+    form.keepSwitch->click();
+    form.drawButton->click();
     QCOMPARE(picture->text(QAccessible::Description),
              QString::fromUtf8("ｼﾞｭﾘｱ、詳細描画、定数 x=-0.745 y=0.113、中心 0、w=1.5、"
                                "再帰数 100、色ナンバー 1"));
@@ -167,26 +167,26 @@ void AccessibilityTest::pictureDescribesTheLatestRender()
 
     // Zoomed in once and a limit raised by 20, exponential map: the values
     // as the edit boxes write them.
-    form.RadioButton3->setChecked(true);
-    form.Button8->click();
-    form.Button7->click();
-    form.Button11->click();
-    form.Button1->click();
+    form.exponentialButton->setChecked(true);
+    form.resetViewButton->click();
+    form.zoomInButton->click();
+    form.raiseLimitButton->click();
+    form.drawButton->click();
     QCOMPARE(picture->text(QAccessible::Description),
              QString::fromUtf8("超越関数、詳細描画、中心 x=0 y=0、w=0.5、再帰数 120、色ナンバー 1"));
 }
 
 void AccessibilityTest::progressBarKeepsItsValue()
 {
-    TForm1 form;
-    QAccessibleInterface *bar = accessible(form, QStringLiteral("ProgressBar1"));
+    MainWindow form;
+    QAccessibleInterface *bar = accessible(form, QStringLiteral("progressBar"));
     QVERIFY(bar && bar->valueInterface());
     QCOMPARE(bar->valueInterface()->currentValue().toInt(), 0);
     QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 100);
     // A detailed render steps the bar through its 201 columns to the full
     // maximum of 200.
-    form.CheckBox1->setChecked(true);
-    form.Button1->click();
+    form.detailSwitch->setChecked(true);
+    form.drawButton->click();
     QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 200);
     QCOMPARE(bar->valueInterface()->currentValue().toInt(), 200);
     QCOMPARE(bar->text(QAccessible::Name), QString::fromUtf8("描画の進行状況"));

@@ -8,7 +8,7 @@
 #include "savepicture.h"
 #include "screencolor.h"
 #include "tcolor.h"
-#include "tform1.h"
+#include "mainwindow.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -466,25 +466,25 @@ void CommandLineTest::batchRenderIsTheWindowsSavedFile()
     QTemporaryDir dir;
 
     // The window: mode, detail and keep switches, Draw, then Save.
-    TForm1 form;
+    MainWindow form;
     const QString windowFile = dir.filePath(QStringLiteral("window.bmp"));
     form.askSaveFileName = [&](const QString &) { return std::optional<QString>(windowFile); };
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
-    (mode == 1 ? form.RadioButton1 : mode == 2 ? form.RadioButton2 : form.RadioButton3)
+    (mode == 1 ? form.mandelbrotButton : mode == 2 ? form.juliaButton : form.exponentialButton)
         ->setChecked(true);
-    form.CheckBox1->setChecked(detailed);
-    form.CheckBox2->click();
+    form.detailSwitch->setChecked(detailed);
+    form.keepSwitch->click();
     ViewParameters &p = form.viewParameters();
     p.x = x;
     p.y = y;
     p.w = w;
     p.iterationLimit = limit;
     p.colorNumber = color;
-    form.Button1->click();
+    form.drawButton->click();
     // An exponential render leaves Save as it was; the kept picture is there.
-    form.Button10->setEnabled(true);
-    form.Button10->click();
+    form.saveButton->setEnabled(true);
+    form.saveButton->click();
     QVERIFY(reported.isEmpty());
     const QByteArray saved = readAll(windowFile);
     QCOMPARE(saved.size(), 120054);

@@ -4,7 +4,7 @@
 #include "interfacelook.h"
 #include "keptimage.h"
 #include "paintbox.h"
-#include "tform1.h"
+#include "mainwindow.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -74,42 +74,42 @@ void HighDpiTest::pictureStaysSharp()
     const double scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
     QVERIFY2(scale > 1, "run with QT_SCALE_FACTOR above 1");
 
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.devicePixelRatio(), scale);
 
     // Detailed, kept, and a colour number that makes neighbours differ
     // strongly, so that any blend is a colour of its own.
-    form.CheckBox1->setChecked(true);
-    form.CheckBox2->click();
+    form.detailSwitch->setChecked(true);
+    form.keepSwitch->click();
     form.viewParameters().colorNumber = 37;
-    form.Button1->click();
+    form.drawButton->click();
     QCoreApplication::processEvents();
 
-    const QImage painted = form.PaintBox1->pixels();
-    const QImage kept = form.Image1->picture();
+    const QImage painted = form.paintBox->pixels();
+    const QImage kept = form.keptImage->picture();
     QCOMPARE(painted.convertToFormat(kept.format()), kept);  // the same render
     const int side = int(std::ceil(200 * scale));
 
     // What each surface paints, and what the window shows on the screen.
-    const QImage paintBoxShot = form.PaintBox1->grab().toImage();
+    const QImage paintBoxShot = form.paintBox->grab().toImage();
     QCOMPARE(paintBoxShot.size(), QSize(side, side));
     QString blended = firstBlendedPixel(paintBoxShot, painted, scale);
     QVERIFY2(blended.isEmpty(), qPrintable(QStringLiteral("paint box: ") + blended));
 
-    form.PaintBox1->hide();  // Image1 lies below it
-    const QImage keptShot = form.Image1->grab().toImage();
+    form.paintBox->hide();  // keptImage lies below it
+    const QImage keptShot = form.keptImage->grab().toImage();
     QCOMPARE(keptShot.size(), QSize(side, side));
     blended = firstBlendedPixel(keptShot, kept, scale);
     QVERIFY2(blended.isEmpty(), qPrintable(QStringLiteral("kept picture: ") + blended));
-    form.PaintBox1->show();
+    form.paintBox->show();
 
     // The window as the screen shows it, its picture at (32, 3).
     QCoreApplication::processEvents();
     const QImage windowShot = form.screen()->grabWindow(form.winId()).toImage();
     QCOMPARE(windowShot.size(), form.size() * scale);
-    blended = firstBlendedPixel(windowShot, painted, scale, form.PaintBox1->pos());
+    blended = firstBlendedPixel(windowShot, painted, scale, form.paintBox->pos());
     QVERIFY2(blended.isEmpty(), qPrintable(QStringLiteral("screen: ") + blended));
 }
 

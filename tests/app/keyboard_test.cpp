@@ -16,8 +16,11 @@
 
 namespace {
 
-// The main window's controls in its tab order; the kind comes from the name.
-// Edit1 to Edit4 take the focus only by click or arrow key.
+// The main window's kinds of control in its tab order, with captions that
+// put some accelerators in other panels than the window does. The kind
+// comes from the name: a box is an edit box, a switch a check box, a mode
+// a radio button. The boxes but the limit box take the focus only by click
+// or arrow key.
 struct Entry
 {
     const char *name;
@@ -25,17 +28,17 @@ struct Entry
 };
 
 const Entry panel1[] = {
-    {"Edit1", ""},         {"Edit2", ""},         {"Edit3", ""},
-    {"Button2", "左(&4)"},  {"Button3", "右(&6)"},  {"Button4", "上(&8)"},
-    {"Button5", "下(&2)"},  {"Button6", "縮小(&-)"}, {"Button7", "拡大(&+)"},
-    {"Button8", "ﾃﾞﾌｫﾙﾄ(&D)"}, {"Button1", "描画(&P)"},
+    {"xBox", ""},         {"yBox", ""},         {"widthBox", ""},
+    {"panLeftButton", "左(&4)"},  {"panRightButton", "右(&6)"},  {"panUpButton", "上(&8)"},
+    {"panDownButton", "下(&2)"},  {"zoomOutButton", "縮小(&-)"}, {"zoomInButton", "拡大(&+)"},
+    {"resetViewButton", "ﾃﾞﾌｫﾙﾄ(&D)"}, {"drawButton", "描画(&P)"},
 };
 const Entry panel2[] = {
-    {"Button10", "増やす(&9)"}, {"RadioButton1", "1"}, {"RadioButton2", "2"},
-    {"Button9", "減らす(&3)"},  {"Edit4", ""},         {"CheckBox1", "a"},
-    {"CheckBox2", "b"},        {"RadioButton3", "3"},
+    {"raiseLimitButton", "増やす(&9)"}, {"mandelbrotMode", "1"}, {"juliaMode", "2"},
+    {"lowerLimitButton", "減らす(&3)"},  {"colorBox", ""},         {"detailSwitch", "a"},
+    {"keepSwitch", "b"},        {"exponentialMode", "3"},
 };
-const Entry panel3[] = {{"Edit5", ""}, {"Button11", "保存(&S)"}, {"Button12", "色変更(&C)"}};
+const Entry panel3[] = {{"limitBox", ""}, {"saveButton", "保存(&S)"}, {"newColorButton", "色変更(&C)"}};
 
 // A stand-in for the main window: the same controls, panels and order,
 // shown and active so that keys travel the way real ones do.
@@ -48,12 +51,12 @@ public:
         addPanel(panel1);
         addPanel(panel2);
         auto *progress = new QProgressBar(&window);
-        progress->setObjectName(QStringLiteral("ProgressBar1"));
+        progress->setObjectName(QStringLiteral("progressBar"));
         controls.append(progress);
         addPanel(panel3);
-        for (const char *name : {"Edit1", "Edit2", "Edit3", "Edit4"})
+        for (const char *name : {"xBox", "yBox", "widthBox", "colorBox"})
             control(name)->setFocusPolicy(Qt::ClickFocus);
-        control<QRadioButton>("RadioButton1")->setChecked(true);
+        control<QRadioButton>("mandelbrotMode")->setChecked(true);
 
         keyboard = new Keyboard(&window, controls);
         for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
@@ -145,11 +148,11 @@ private:
             const QString name = QString::fromLatin1(entry.name);
             const QString caption = QString::fromUtf8(entry.caption);
             QWidget *control;
-            if (name.startsWith(u"Edit"))
+            if (name.endsWith(u"Box"))
                 control = new QLineEdit(panel);
-            else if (name.startsWith(u"CheckBox"))
+            else if (name.endsWith(u"Switch"))
                 control = new QCheckBox(caption, panel);
-            else if (name.startsWith(u"RadioButton"))
+            else if (name.endsWith(u"Mode"))
                 control = new QRadioButton(caption, panel);
             else
                 control = new QPushButton(caption, panel);
@@ -196,122 +199,122 @@ void KeyboardTest::keys_data()
     const Qt::KeyboardModifiers alt = Qt::AltModifier;
     const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
-    // RadioButton1 starts checked, nothing else does.
-    const QString radio1 = QStringLiteral("RadioButton1");
+    // mandelbrotMode starts checked, nothing else does.
+    const QString mandelbrot = QStringLiteral("mandelbrotMode");
 
     // A plain accelerator clicks its button while a button, a check box, a
     // radio button or nothing has the focus; the focus stays put.
     QTest::newRow("digit, button focused")
-        << "Button2" << "" << "" << int(Qt::Key_6) << none << "Button3" << "" << radio1
-        << "Button2";
+        << "panLeftButton" << "" << "" << int(Qt::Key_6) << none << "panRightButton" << "" << mandelbrot
+        << "panLeftButton";
     QTest::newRow("lower-case letter, check box focused")
-        << "CheckBox1" << "" << "" << int(Qt::Key_D) << none << "Button8" << "" << radio1
-        << "CheckBox1";
+        << "detailSwitch" << "" << "" << int(Qt::Key_D) << none << "resetViewButton" << "" << mandelbrot
+        << "detailSwitch";
     QTest::newRow("upper-case letter, radio focused")
-        << "RadioButton1" << "" << "" << int(Qt::Key_D) << shift << "Button8" << "" << radio1
-        << "RadioButton1";
+        << "mandelbrotMode" << "" << "" << int(Qt::Key_D) << shift << "resetViewButton" << "" << mandelbrot
+        << "mandelbrotMode";
     QTest::newRow("minus, nothing focused")
-        << "" << "" << "" << int(Qt::Key_Minus) << none << "Button6" << "" << radio1 << "";
+        << "" << "" << "" << int(Qt::Key_Minus) << none << "zoomOutButton" << "" << mandelbrot << "";
     QTest::newRow("shifted plus, nothing focused")
-        << "" << "" << "" << int(Qt::Key_Plus) << shift << "Button7" << "" << radio1 << "";
+        << "" << "" << "" << int(Qt::Key_Plus) << shift << "zoomInButton" << "" << mandelbrot << "";
     QTest::newRow("keypad plus, button focused")
-        << "Button12" << "" << "" << int(Qt::Key_Plus) << keypad << "Button7" << "" << radio1
-        << "Button12";
+        << "newColorButton" << "" << "" << int(Qt::Key_Plus) << keypad << "zoomInButton" << "" << mandelbrot
+        << "newColorButton";
     QTest::newRow("keypad minus, nothing focused")
-        << "" << "" << "" << int(Qt::Key_Minus) << keypad << "Button6" << "" << radio1 << "";
+        << "" << "" << "" << int(Qt::Key_Minus) << keypad << "zoomOutButton" << "" << mandelbrot << "";
     QTest::newRow("keypad digit, button focused")
-        << "Button10" << "" << "" << int(Qt::Key_3) << keypad << "Button9" << "" << radio1
-        << "Button10";
+        << "raiseLimitButton" << "" << "" << int(Qt::Key_3) << keypad << "lowerLimitButton" << "" << mandelbrot
+        << "raiseLimitButton";
 
     // In a line edit the plain character is typed instead.
     QTest::newRow("digit typed into an edit")
-        << "Edit1" << "" << "" << int(Qt::Key_4) << none << "" << "Edit1=4" << radio1 << "Edit1";
+        << "xBox" << "" << "" << int(Qt::Key_4) << none << "" << "xBox=4" << mandelbrot << "xBox";
     QTest::newRow("letter typed into the tab-stop edit")
-        << "Edit5" << "" << "" << int(Qt::Key_P) << none << "" << "Edit5=p" << radio1 << "Edit5";
+        << "limitBox" << "" << "" << int(Qt::Key_P) << none << "" << "limitBox=p" << mandelbrot << "limitBox";
     QTest::newRow("keypad digit typed into an edit")
-        << "Edit4" << "" << "" << int(Qt::Key_8) << keypad << "" << "Edit4=8" << radio1 << "Edit4";
+        << "colorBox" << "" << "" << int(Qt::Key_8) << keypad << "" << "colorBox=8" << mandelbrot << "colorBox";
 
     // With Alt the button is clicked whatever has the focus.
     QTest::newRow("Alt digit in an edit")
-        << "Edit1" << "" << "" << int(Qt::Key_4) << alt << "Button2" << "" << radio1 << "Edit1";
+        << "xBox" << "" << "" << int(Qt::Key_4) << alt << "panLeftButton" << "" << mandelbrot << "xBox";
     QTest::newRow("Alt letter in an edit")
-        << "Edit5" << "" << "" << int(Qt::Key_S) << alt << "Button11" << "" << radio1 << "Edit5";
+        << "limitBox" << "" << "" << int(Qt::Key_S) << alt << "saveButton" << "" << mandelbrot << "limitBox";
     QTest::newRow("Alt letter on a button")
-        << "Button2" << "" << "" << int(Qt::Key_P) << alt << "Button1" << "" << radio1 << "Button2";
+        << "panLeftButton" << "" << "" << int(Qt::Key_P) << alt << "drawButton" << "" << mandelbrot << "panLeftButton";
     QTest::newRow("Alt keypad plus, nothing focused")
-        << "" << "" << "" << int(Qt::Key_Plus) << (alt | keypad) << "Button7" << "" << radio1 << "";
+        << "" << "" << "" << int(Qt::Key_Plus) << (alt | keypad) << "zoomInButton" << "" << mandelbrot << "";
 
     // Under Alt a key is a command, never typing: one that is no button's
     // accelerator does nothing, wherever the focus is.
     QTest::newRow("Alt letter of no button in an edit")
-        << "Edit1" << "" << "" << int(Qt::Key_X) << alt << "" << "" << radio1 << "Edit1";
+        << "xBox" << "" << "" << int(Qt::Key_X) << alt << "" << "" << mandelbrot << "xBox";
     QTest::newRow("Alt digit of no button in the tab-stop edit")
-        << "Edit5" << "" << "" << int(Qt::Key_5) << alt << "" << "" << radio1 << "Edit5";
+        << "limitBox" << "" << "" << int(Qt::Key_5) << alt << "" << "" << mandelbrot << "limitBox";
     QTest::newRow("Alt Shift 4 in an edit")
-        << "Edit2" << "" << "" << int(Qt::Key_Dollar) << (alt | shift) << "" << "" << radio1
-        << "Edit2";
+        << "yBox" << "" << "" << int(Qt::Key_Dollar) << (alt | shift) << "" << "" << mandelbrot
+        << "yBox";
     QTest::newRow("Alt letter of no button on a button")
-        << "Button2" << "" << "" << int(Qt::Key_X) << alt << "" << "" << radio1 << "Button2";
+        << "panLeftButton" << "" << "" << int(Qt::Key_X) << alt << "" << "" << mandelbrot << "panLeftButton";
     QTest::newRow("Alt letter of no button, nothing focused")
-        << "" << "" << "" << int(Qt::Key_X) << alt << "" << "" << radio1 << "";
+        << "" << "" << "" << int(Qt::Key_X) << alt << "" << "" << mandelbrot << "";
 
     // A disabled or hidden button's key is dead, but a plain key still types.
     QTest::newRow("disabled, plain, nothing focused")
-        << "" << "Button11" << "" << int(Qt::Key_S) << none << "" << "" << radio1 << "";
+        << "" << "saveButton" << "" << int(Qt::Key_S) << none << "" << "" << mandelbrot << "";
     QTest::newRow("disabled, plain, button focused")
-        << "Button2" << "Button8" << "" << int(Qt::Key_D) << none << "" << "" << radio1
-        << "Button2";
+        << "panLeftButton" << "resetViewButton" << "" << int(Qt::Key_D) << none << "" << "" << mandelbrot
+        << "panLeftButton";
     QTest::newRow("disabled, Alt in an edit types nothing")
-        << "Edit5" << "Button11" << "" << int(Qt::Key_S) << alt << "" << "" << radio1 << "Edit5";
+        << "limitBox" << "saveButton" << "" << int(Qt::Key_S) << alt << "" << "" << mandelbrot << "limitBox";
     QTest::newRow("hidden, plain, nothing focused")
-        << "" << "" << "Button11" << int(Qt::Key_S) << none << "" << "" << radio1 << "";
+        << "" << "" << "saveButton" << int(Qt::Key_S) << none << "" << "" << mandelbrot << "";
     QTest::newRow("hidden, Alt in an edit")
-        << "Edit1" << "" << "Button2" << int(Qt::Key_4) << alt << "" << "" << radio1 << "Edit1";
+        << "xBox" << "" << "panLeftButton" << int(Qt::Key_4) << alt << "" << "" << mandelbrot << "xBox";
     QTest::newRow("disabled, plain in an edit still types")
-        << "Edit5" << "Button11" << "" << int(Qt::Key_S) << none << "" << "Edit5=s" << radio1
-        << "Edit5";
+        << "limitBox" << "saveButton" << "" << int(Qt::Key_S) << none << "" << "limitBox=s" << mandelbrot
+        << "limitBox";
 
     // Enter clicks only a focused push button; Esc does nothing.
     QTest::newRow("Return on a push button")
-        << "Button3" << "" << "" << int(Qt::Key_Return) << none << "Button3" << "" << radio1
-        << "Button3";
+        << "panRightButton" << "" << "" << int(Qt::Key_Return) << none << "panRightButton" << "" << mandelbrot
+        << "panRightButton";
     QTest::newRow("keypad Enter on a push button")
-        << "Button9" << "" << "" << int(Qt::Key_Enter) << keypad << "Button9" << "" << radio1
-        << "Button9";
+        << "lowerLimitButton" << "" << "" << int(Qt::Key_Enter) << keypad << "lowerLimitButton" << "" << mandelbrot
+        << "lowerLimitButton";
     QTest::newRow("Return on a check box")
-        << "CheckBox1" << "" << "" << int(Qt::Key_Return) << none << "" << "" << radio1
-        << "CheckBox1";
+        << "detailSwitch" << "" << "" << int(Qt::Key_Return) << none << "" << "" << mandelbrot
+        << "detailSwitch";
     QTest::newRow("Return on an unchecked radio")
-        << "RadioButton2" << "" << "" << int(Qt::Key_Return) << none << "" << "" << radio1
-        << "RadioButton2";
+        << "juliaMode" << "" << "" << int(Qt::Key_Return) << none << "" << "" << mandelbrot
+        << "juliaMode";
     QTest::newRow("Return in an edit")
-        << "Edit2" << "" << "" << int(Qt::Key_Return) << none << "" << "" << radio1 << "Edit2";
+        << "yBox" << "" << "" << int(Qt::Key_Return) << none << "" << "" << mandelbrot << "yBox";
     QTest::newRow("Return, nothing focused")
-        << "" << "" << "" << int(Qt::Key_Return) << none << "" << "" << radio1 << "";
+        << "" << "" << "" << int(Qt::Key_Return) << none << "" << "" << mandelbrot << "";
     QTest::newRow("Escape on a button")
-        << "Button2" << "" << "" << int(Qt::Key_Escape) << none << "" << "" << radio1 << "Button2";
+        << "panLeftButton" << "" << "" << int(Qt::Key_Escape) << none << "" << "" << mandelbrot << "panLeftButton";
     QTest::newRow("Escape, nothing focused")
-        << "" << "" << "" << int(Qt::Key_Escape) << none << "" << "" << radio1 << "";
+        << "" << "" << "" << int(Qt::Key_Escape) << none << "" << "" << mandelbrot << "";
 
     // Space is Qt's own: it clicks a button and toggles a check box.
     QTest::newRow("Space on a push button")
-        << "Button5" << "" << "" << int(Qt::Key_Space) << none << "Button5" << "" << radio1
-        << "Button5";
+        << "panDownButton" << "" << "" << int(Qt::Key_Space) << none << "panDownButton" << "" << mandelbrot
+        << "panDownButton";
     QTest::newRow("Space on a check box")
-        << "CheckBox2" << "" << "" << int(Qt::Key_Space) << none << "CheckBox2" << ""
-        << "CheckBox2,RadioButton1" << "CheckBox2";
+        << "keepSwitch" << "" << "" << int(Qt::Key_Space) << none << "keepSwitch" << ""
+        << "keepSwitch,mandelbrotMode" << "keepSwitch";
 
     // Disabling the focused control leaves the window without a focused
     // control: plain keys act again and Enter has no button to click.
     QTest::newRow("focused button disabled, Return")
-        << "Button3" << "Button3" << "" << int(Qt::Key_Return) << none << "" << "" << radio1 << "";
+        << "panRightButton" << "panRightButton" << "" << int(Qt::Key_Return) << none << "" << "" << mandelbrot << "";
     QTest::newRow("focused button disabled, its own key")
-        << "Button8" << "Button8" << "" << int(Qt::Key_D) << none << "" << "" << radio1 << "";
+        << "resetViewButton" << "resetViewButton" << "" << int(Qt::Key_D) << none << "" << "" << mandelbrot << "";
     QTest::newRow("focused button disabled, another key")
-        << "Button8" << "Button8" << "" << int(Qt::Key_P) << none << "Button1" << "" << radio1
+        << "resetViewButton" << "resetViewButton" << "" << int(Qt::Key_P) << none << "drawButton" << "" << mandelbrot
         << "";
     QTest::newRow("focused edit disabled, plain digit clicks")
-        << "Edit5" << "Edit5" << "" << int(Qt::Key_4) << none << "Button2" << "" << radio1 << "";
+        << "limitBox" << "limitBox" << "" << int(Qt::Key_4) << none << "panLeftButton" << "" << mandelbrot << "";
 }
 
 void KeyboardTest::keys()
@@ -362,7 +365,7 @@ void KeyboardTest::focusOutsideTheControls_data()
     // Alt goes through Qt's shortcut map straight to the button, and must
     // still click once, at once, without taking the focus.
     QTest::newRow("Alt digit")
-        << true << int(Qt::Key_4) << Qt::KeyboardModifiers(Qt::AltModifier) << "Button2";
+        << true << int(Qt::Key_4) << Qt::KeyboardModifiers(Qt::AltModifier) << "panLeftButton";
     // A plain key the unknown widget ignores passes up to the window; it
     // was not pressed on one of the controls, so it is not an accelerator.
     QTest::newRow("plain digit")
@@ -403,59 +406,59 @@ void KeyboardTest::tabOrder_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<Names>("expected");
 
-    const QString radio1 = QStringLiteral("RadioButton1");
-    // The stops with RadioButton1 checked, from Button2: Edit1 to Edit4 are
-    // not stops, nor RadioButton2/3 while unchecked, nor the progress bar.
-    // Sixteen of them, so the sixteenth press is back at Button2.
-    const Names forward = {"Button3",  "Button4",  "Button5",   "Button6",
-                           "Button7",  "Button8",  "Button1",   "Button10",
-                           "RadioButton1", "Button9", "CheckBox1", "CheckBox2",
-                           "Edit5",    "Button11", "Button12",  "Button2"};
-    const Names backward = {"Button12", "Button11", "Edit5",    "CheckBox2",
-                            "CheckBox1", "Button9", "RadioButton1", "Button10",
-                            "Button1",  "Button8",  "Button7",  "Button6",
-                            "Button5",  "Button4",  "Button3",  "Button2"};
+    const QString mandelbrot = QStringLiteral("mandelbrotMode");
+    // The stops with mandelbrotMode checked, from panLeftButton: xBox to colorBox are
+    // not stops, nor juliaMode/3 while unchecked, nor the progress bar.
+    // Sixteen of them, so the sixteenth press is back at panLeftButton.
+    const Names forward = {"panRightButton",  "panUpButton",  "panDownButton",   "zoomOutButton",
+                           "zoomInButton",  "resetViewButton",  "drawButton",   "raiseLimitButton",
+                           "mandelbrotMode", "lowerLimitButton", "detailSwitch", "keepSwitch",
+                           "limitBox",    "saveButton", "newColorButton",  "panLeftButton"};
+    const Names backward = {"newColorButton", "saveButton", "limitBox",    "keepSwitch",
+                            "detailSwitch", "lowerLimitButton", "mandelbrotMode", "raiseLimitButton",
+                            "drawButton",  "resetViewButton",  "zoomInButton",  "zoomOutButton",
+                            "panDownButton",  "panUpButton",  "panRightButton",  "panLeftButton"};
     const int tab = Qt::Key_Tab;
     const int backtab = Qt::Key_Backtab;
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
 
     QTest::newRow("Tab round the window")
-        << radio1 << Names() << Names() << "Button2" << tab << none << forward;
+        << mandelbrot << Names() << Names() << "panLeftButton" << tab << none << forward;
     QTest::newRow("Backtab round the window")
-        << radio1 << Names() << Names() << "Button2" << backtab << shift << backward;
+        << mandelbrot << Names() << Names() << "panLeftButton" << backtab << shift << backward;
     QTest::newRow("Shift+Tab goes back")
-        << radio1 << Names() << Names() << "Edit5" << tab << shift
-        << Names{"CheckBox2", "CheckBox1", "Button9"};
-    QTest::newRow("checked RadioButton3 is the group's stop")
-        << "RadioButton3" << Names() << Names() << "Button1" << tab << none
-        << Names{"Button10", "Button9", "CheckBox1", "CheckBox2", "RadioButton3", "Edit5"};
-    QTest::newRow("checked RadioButton2 is the group's stop")
-        << "RadioButton2" << Names() << Names() << "Button9" << backtab << shift
-        << Names{"RadioButton2", "Button10", "Button1"};
+        << mandelbrot << Names() << Names() << "limitBox" << tab << shift
+        << Names{"keepSwitch", "detailSwitch", "lowerLimitButton"};
+    QTest::newRow("checked exponentialMode is the group's stop")
+        << "exponentialMode" << Names() << Names() << "drawButton" << tab << none
+        << Names{"raiseLimitButton", "lowerLimitButton", "detailSwitch", "keepSwitch", "exponentialMode", "limitBox"};
+    QTest::newRow("checked juliaMode is the group's stop")
+        << "juliaMode" << Names() << Names() << "lowerLimitButton" << backtab << shift
+        << Names{"juliaMode", "raiseLimitButton", "drawButton"};
     QTest::newRow("disabled Save skipped")
-        << radio1 << Names{"Button11"} << Names() << "Edit5" << tab << none
-        << Names{"Button12", "Button2"};
+        << mandelbrot << Names{"saveButton"} << Names() << "limitBox" << tab << none
+        << Names{"newColorButton", "panLeftButton"};
     QTest::newRow("disabled Save skipped backwards")
-        << radio1 << Names{"Button11"} << Names() << "Button12" << backtab << shift
-        << Names{"Edit5", "CheckBox2"};
+        << mandelbrot << Names{"saveButton"} << Names() << "newColorButton" << backtab << shift
+        << Names{"limitBox", "keepSwitch"};
     QTest::newRow("hidden button skipped")
-        << radio1 << Names() << Names{"Button3"} << "Button2" << tab << none << Names{"Button4"};
+        << mandelbrot << Names() << Names{"panRightButton"} << "panLeftButton" << tab << none << Names{"panUpButton"};
     QTest::newRow("nothing focused, Tab to the first stop")
-        << radio1 << Names() << Names() << "" << tab << none << Names{"Button2", "Button3"};
+        << mandelbrot << Names() << Names() << "" << tab << none << Names{"panLeftButton", "panRightButton"};
     QTest::newRow("nothing focused, Backtab to the last stop")
-        << radio1 << Names() << Names() << "" << backtab << shift << Names{"Button12", "Button11"};
+        << mandelbrot << Names() << Names() << "" << backtab << shift << Names{"newColorButton", "saveButton"};
     // An edit that is not a stop still has its place in the order.
-    QTest::newRow("from Edit2 forward")
-        << radio1 << Names() << Names() << "Edit2" << tab << none << Names{"Button2"};
-    QTest::newRow("from Edit1 back wraps")
-        << radio1 << Names() << Names() << "Edit1" << backtab << shift << Names{"Button12"};
-    QTest::newRow("from Edit4 forward")
-        << radio1 << Names() << Names() << "Edit4" << tab << none << Names{"CheckBox1"};
-    QTest::newRow("from Edit4 back")
-        << radio1 << Names() << Names() << "Edit4" << backtab << shift << Names{"Button9"};
+    QTest::newRow("from yBox forward")
+        << mandelbrot << Names() << Names() << "yBox" << tab << none << Names{"panLeftButton"};
+    QTest::newRow("from xBox back wraps")
+        << mandelbrot << Names() << Names() << "xBox" << backtab << shift << Names{"newColorButton"};
+    QTest::newRow("from colorBox forward")
+        << mandelbrot << Names() << Names() << "colorBox" << tab << none << Names{"detailSwitch"};
+    QTest::newRow("from colorBox back")
+        << mandelbrot << Names() << Names() << "colorBox" << backtab << shift << Names{"lowerLimitButton"};
     QTest::newRow("from a focused unchecked radio")
-        << radio1 << Names() << Names() << "RadioButton2" << tab << none << Names{"Button9"};
+        << mandelbrot << Names() << Names() << "juliaMode" << tab << none << Names{"lowerLimitButton"};
 }
 
 void KeyboardTest::tabOrder()
@@ -497,7 +500,7 @@ void KeyboardTest::arrows_data()
     QTest::addColumn<QString>("checked");
     QTest::addColumn<int>("cursor");
 
-    const QString radio1 = QStringLiteral("RadioButton1");
+    const QString mandelbrot = QStringLiteral("mandelbrotMode");
     const int up = Qt::Key_Up;
     const int down = Qt::Key_Down;
     const int left = Qt::Key_Left;
@@ -505,58 +508,58 @@ void KeyboardTest::arrows_data()
     // -1: the row has no edit whose cursor matters.
     const int any = -1;
 
-    // Panel1: Edit1 Edit2 Edit3 Button2 Button3 Button4 Button5 Button6
-    // Button7 Button8 Button1.
+    // viewPanel: xBox yBox widthBox panLeftButton panRightButton panUpButton panDownButton zoomOutButton
+    // zoomInButton resetViewButton drawButton.
     QTest::newRow("Down to the next button")
-        << radio1 << Names() << Names() << "Button2" << down << "Button3" << radio1 << any;
+        << mandelbrot << Names() << Names() << "panLeftButton" << down << "panRightButton" << mandelbrot << any;
     QTest::newRow("Right is Down")
-        << radio1 << Names() << Names() << "Button2" << right << "Button3" << radio1 << any;
+        << mandelbrot << Names() << Names() << "panLeftButton" << right << "panRightButton" << mandelbrot << any;
     QTest::newRow("Up reaches an edit that is no tab stop")
-        << radio1 << Names() << Names() << "Button2" << up << "Edit3" << radio1 << any;
+        << mandelbrot << Names() << Names() << "panLeftButton" << up << "widthBox" << mandelbrot << any;
     QTest::newRow("Left is Up")
-        << radio1 << Names() << Names() << "Button2" << left << "Edit3" << radio1 << any;
+        << mandelbrot << Names() << Names() << "panLeftButton" << left << "widthBox" << mandelbrot << any;
     QTest::newRow("Down wraps from the last to the first")
-        << radio1 << Names() << Names() << "Button1" << down << "Edit1" << radio1 << any;
+        << mandelbrot << Names() << Names() << "drawButton" << down << "xBox" << mandelbrot << any;
     QTest::newRow("disabled skipped")
-        << radio1 << Names{"Button4"} << Names() << "Button5" << up << "Button3" << radio1 << any;
+        << mandelbrot << Names{"panUpButton"} << Names() << "panDownButton" << up << "panRightButton" << mandelbrot << any;
     QTest::newRow("hidden skipped while wrapping")
-        << radio1 << Names() << Names{"Edit1"} << "Button1" << down << "Edit2" << radio1 << any;
+        << mandelbrot << Names() << Names{"xBox"} << "drawButton" << down << "yBox" << mandelbrot << any;
 
-    // Panel2: Button10 RadioButton1 RadioButton2 Button9 Edit4 CheckBox1
-    // CheckBox2 RadioButton3. A radio reached by an arrow gets checked.
+    // settingsPanel: raiseLimitButton mandelbrotMode juliaMode lowerLimitButton colorBox detailSwitch
+    // keepSwitch exponentialMode. A radio reached by an arrow gets checked.
     QTest::newRow("onto a radio checks it")
-        << "RadioButton2" << Names() << Names() << "Button10" << down << "RadioButton1" << radio1
+        << "juliaMode" << Names() << Names() << "raiseLimitButton" << down << "mandelbrotMode" << mandelbrot
         << any;
     QTest::newRow("radio to radio")
-        << radio1 << Names() << Names() << "RadioButton1" << down << "RadioButton2"
-        << "RadioButton2" << any;
+        << mandelbrot << Names() << Names() << "mandelbrotMode" << down << "juliaMode"
+        << "juliaMode" << any;
     QTest::newRow("Up wraps onto the last radio")
-        << radio1 << Names() << Names() << "Button10" << up << "RadioButton3" << "RadioButton3"
+        << mandelbrot << Names() << Names() << "raiseLimitButton" << up << "exponentialMode" << "exponentialMode"
         << any;
     QTest::newRow("a radio stays in its panel")
-        << "RadioButton3" << Names() << Names() << "RadioButton3" << down << "Button10"
-        << "RadioButton3" << any;
+        << "exponentialMode" << Names() << Names() << "exponentialMode" << down << "raiseLimitButton"
+        << "exponentialMode" << any;
     QTest::newRow("check box not toggled")
-        << radio1 << Names() << Names() << "CheckBox1" << down << "CheckBox2" << radio1 << any;
+        << mandelbrot << Names() << Names() << "detailSwitch" << down << "keepSwitch" << mandelbrot << any;
     QTest::newRow("check box Up to an edit")
-        << radio1 << Names() << Names() << "CheckBox1" << up << "Edit4" << radio1 << any;
+        << mandelbrot << Names() << Names() << "detailSwitch" << up << "colorBox" << mandelbrot << any;
 
-    // Panel3: Edit5 Button11 Button12.
-    QTest::newRow("Panel3 wraps to its edit")
-        << radio1 << Names() << Names() << "Button12" << right << "Edit5" << radio1 << any;
+    // limitPanel: limitBox saveButton newColorButton.
+    QTest::newRow("limitPanel wraps to its edit")
+        << mandelbrot << Names() << Names() << "newColorButton" << right << "limitBox" << mandelbrot << any;
 
     // Every edit holds "abc" with the cursor after the 'a'.
     QTest::newRow("edit keeps Right")
-        << radio1 << Names() << Names() << "Edit2" << right << "Edit2" << radio1 << 2;
+        << mandelbrot << Names() << Names() << "yBox" << right << "yBox" << mandelbrot << 2;
     QTest::newRow("edit keeps Left")
-        << radio1 << Names() << Names() << "Edit5" << left << "Edit5" << radio1 << 0;
+        << mandelbrot << Names() << Names() << "limitBox" << left << "limitBox" << mandelbrot << 0;
     QTest::newRow("edit keeps Down")
-        << radio1 << Names() << Names() << "Edit4" << down << "Edit4" << radio1 << 1;
+        << mandelbrot << Names() << Names() << "colorBox" << down << "colorBox" << mandelbrot << 1;
     QTest::newRow("edit keeps Up")
-        << radio1 << Names() << Names() << "Edit1" << up << "Edit1" << radio1 << 1;
+        << mandelbrot << Names() << Names() << "xBox" << up << "xBox" << mandelbrot << 1;
 
     QTest::newRow("nothing focused, nothing moves")
-        << radio1 << Names() << Names() << "" << down << "" << radio1 << any;
+        << mandelbrot << Names() << Names() << "" << down << "" << mandelbrot << any;
 }
 
 void KeyboardTest::arrows()
@@ -589,7 +592,7 @@ void KeyboardTest::arrows()
     QCOMPARE(form.checked(), checked);
     if (cursor != -1)
         QCOMPARE(form.control<QLineEdit>(focusAfter)->cursorPosition(), cursor);
-    QCOMPARE(form.typed(), QStringLiteral("Edit1=abc,Edit2=abc,Edit3=abc,Edit4=abc,Edit5=abc"));
+    QCOMPARE(form.typed(), QStringLiteral("xBox=abc,yBox=abc,widthBox=abc,colorBox=abc,limitBox=abc"));
 }
 
 QTEST_MAIN(KeyboardTest)

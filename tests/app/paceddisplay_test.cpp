@@ -7,7 +7,7 @@
 #include "paintbox.h"
 #include "render.h"
 #include "screencolor.h"
-#include "tform1.h"
+#include "mainwindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,11 +31,11 @@ namespace {
 // happen: what each repaint sent to the screen.
 class PaintLog : public QObject {
 public:
-    explicit PaintLog(TForm1 &form) : form_(form)
+    explicit PaintLog(MainWindow &form) : form_(form)
     {
-        for (QWidget *w : {static_cast<QWidget *>(form.PaintBox1),
-                           static_cast<QWidget *>(form.Image1),
-                           static_cast<QWidget *>(form.ProgressBar1)})
+        for (QWidget *w : {static_cast<QWidget *>(form.paintBox),
+                           static_cast<QWidget *>(form.keptImage),
+                           static_cast<QWidget *>(form.progressBar)})
             w->installEventFilter(this);
     }
 
@@ -43,12 +43,12 @@ public:
     {
         if (event->type() == QEvent::Paint) {
             const QRect rect = static_cast<QPaintEvent *>(event)->rect();
-            if (watched == form_.PaintBox1)
+            if (watched == form_.paintBox)
                 paintBox << rect;
-            else if (watched == form_.Image1)
+            else if (watched == form_.keptImage)
                 image << rect;
             else
-                bar << form_.ProgressBar1->value();
+                bar << form_.progressBar->value();
         }
         return false;
     }
@@ -58,7 +58,7 @@ public:
     QList<int> bar;
 
 private:
-    TForm1 &form_;
+    MainWindow &form_;
 };
 
 // A fresh, shown window whose render clock is moved by the test: each
@@ -70,7 +70,7 @@ struct SteppedForm {
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             throw std::runtime_error("the window was never shown");
-        QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, &form,
+        QObject::connect(form.progressBar, &QProgressBar::valueChanged, &form,
                          [this, columnTime](int position) { now = position * columnTime; });
         form.display().setClock([this] { return now; });
     }
@@ -82,7 +82,7 @@ struct SteppedForm {
             .convertToFormat(QImage::Format_RGB32);
     }
 
-    TForm1 form;
+    MainWindow form;
     std::chrono::nanoseconds now{};
 };
 
@@ -145,19 +145,19 @@ void PacedDisplayTest::framesShowOnlyNewColumns()
     QFETCH(int, frameWidth);
 
     SteppedForm stepped{std::chrono::milliseconds(columnMs)};
-    TForm1 &form = stepped.form;
-    form.CheckBox1->setChecked(detailed);
-    form.CheckBox2->setChecked(keep);
-    // A first render creates the kept picture and shows or hides Image1,
+    MainWindow &form = stepped.form;
+    form.detailSwitch->setChecked(detailed);
+    form.keepSwitch->setChecked(keep);
+    // A first render creates the kept picture and shows or hides keptImage,
     // each of which repaints the whole square once; the second, in other
     // colours so that no pixel stays as it was, is measured.
-    form.Button1->click();
+    form.drawButton->click();
     QCoreApplication::processEvents();
     const QImage before = stepped.onScreen();
     form.viewParameters().colorNumber = 7;
     stepped.now = {};
     PaintLog log(form);
-    form.Button1->click();
+    form.drawButton->click();
 
     QCOMPARE(log.paintBox.size(), pictureFrames);
     for (const QRect &r : log.paintBox)
@@ -182,8 +182,8 @@ void PacedDisplayTest::framesShowOnlyNewColumns()
     // Before the event loop runs again, the screen has the whole new picture.
     const QImage after = stepped.onScreen();
     QVERIFY(after != before);
-    QCOMPARE(after, form.PaintBox1->pixels().convertToFormat(QImage::Format_RGB32));
-    QVERIFY(form.Button1->isEnabled());
+    QCOMPARE(after, form.paintBox->pixels().convertToFormat(QImage::Format_RGB32));
+    QVERIFY(form.drawButton->isEnabled());
 }
 
 void PacedDisplayTest::errorShowsEverythingDrawnBeforeIt()
@@ -195,23 +195,23 @@ void PacedDisplayTest::errorShowsEverythingDrawnBeforeIt()
     // i = 5 (5525); it overflows in the first row of column i = 6 (5636).
     // So 56 columns are drawn, 112 pixels, and the bar stood at 57.
     SteppedForm stepped(0ms);  // no frame before the end
-    TForm1 &form = stepped.form;
+    MainWindow &form = stepped.form;
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
-    form.CheckBox2->setChecked(true);
+    form.keepSwitch->setChecked(true);
     const double d = 1.8e152;
     form.viewParameters().x = 50 * d;
     form.viewParameters().w = 50 * d;
     QCoreApplication::processEvents();
     PaintLog log(form);
-    form.Button1->click();
+    form.drawButton->click();
 
     QCOMPARE(reported.size(), 1);
     // One frame, at the end; the kept picture was created by this render,
     // white, so all of the square is new.
     QCOMPARE(log.paintBox, QList<QRect>{QRect(0, 0, 200, 200)});
     QCOMPARE(log.bar, QList<int>{57});  // the failing column had begun
-    QVERIFY(form.Button1->isEnabled());
+    QVERIFY(form.drawButton->isEnabled());
 
     FakeTarget reference;
     QVERIFY_THROWS_EXCEPTION(std::exception,
@@ -245,12 +245,12 @@ void PacedDisplayTest::requestsDuringARenderWaitForIt()
     QFETCH(bool, close);
     // Every column takes a frame: the window system is heard after each.
     SteppedForm stepped(20ms);
-    TForm1 &form = stepped.form;
+    MainWindow &form = stepped.form;
     QGuiApplication::setQuitOnLastWindowClosed(false);
     const auto quitAgain = qScopeGuard([] { QGuiApplication::setQuitOnLastWindowClosed(true); });
-    form.CheckBox2->setChecked(true);
-    form.Button1->click();
-    QVERIFY(form.Button10->isEnabled());
+    form.keepSwitch->setChecked(true);
+    form.drawButton->click();
+    QVERIFY(form.saveButton->isEnabled());
 
     // Where the render stood when the request came and when it was handled;
     // whether the window was up at every column.
@@ -258,29 +258,29 @@ void PacedDisplayTest::requestsDuringARenderWaitForIt()
     int handled = -1;
     bool drawEnabledWhenHandled = false;
     bool shownThroughout = true;
-    connect(form.ProgressBar1, &QProgressBar::valueChanged, &form,
+    connect(form.progressBar, &QProgressBar::valueChanged, &form,
             [&] { shownThroughout = shownThroughout && form.isVisible(); });
     form.askSaveFileName = [&](const QString &) {
-        handled = form.ProgressBar1->value();
-        drawEnabledWhenHandled = form.Button1->isEnabled();
+        handled = form.progressBar->value();
+        drawEnabledWhenHandled = form.drawButton->isEnabled();
         return std::optional<QString>();
     };
     QTimer::singleShot(0, &form, [&] {
-        arrived = form.ProgressBar1->value();
+        arrived = form.progressBar->value();
         if (close)
             QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
         else
-            form.Button10->click();
+            form.saveButton->click();
     });
     stepped.now = {};
-    form.Button1->click();
+    form.drawButton->click();
     QCoreApplication::processEvents();
 
     // The request came at the first frame (after column 1 of 100), and was
     // handled once the render had drawn its last column and enabled Draw.
     QCOMPARE(arrived, 1);
     QVERIFY(shownThroughout);
-    QCOMPARE(form.ProgressBar1->value(), 100);
+    QCOMPARE(form.progressBar->value(), 100);
     if (close) {
         QVERIFY(!form.isVisible());
     } else {

@@ -3,7 +3,7 @@
 // render holds the event loop.
 #include "interfacelook.h"
 #include "paintbox.h"
-#include "tform1.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,7 +101,7 @@ private:
 
 void RealDisplayTest::typedKeysDrawAndQueueBehindARender()
 {
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QProcess::execute(QStringLiteral("xdotool"),
@@ -110,12 +110,12 @@ void RealDisplayTest::typedKeysDrawAndQueueBehindARender()
     QTRY_VERIFY(form.isActiveWindow());
 
     // A render long enough for the second key to arrive while it runs.
-    form.RadioButton3->setChecked(true);
+    form.exponentialButton->setChecked(true);
     form.viewParameters().iterationLimit = 5000;  // about a second
-    form.Button1->setFocus();
+    form.drawButton->setFocus();
     QList<int> positions;
     int rendersStarted = 0;
-    connect(form.ProgressBar1, &QProgressBar::valueChanged, &form, [&](int value) {
+    connect(form.progressBar, &QProgressBar::valueChanged, &form, [&](int value) {
         positions << value;
         rendersStarted += value == 1;
     });
@@ -131,24 +131,24 @@ void RealDisplayTest::typedKeysDrawAndQueueBehindARender()
     }
     QTest::qWait(300);
     QCOMPARE(rendersStarted, 2);
-    QVERIFY(form.Button1->isEnabled());
+    QVERIFY(form.drawButton->isEnabled());
 }
 
 void RealDisplayTest::renderIsOnTheServerWhenItEnds()
 {
     // The last frame goes out as the render ends, not when the event loop
     // next runs: the X server has the whole picture before that.
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.CheckBox1->setChecked(true);
-    form.CheckBox2->setChecked(true);
+    form.detailSwitch->setChecked(true);
+    form.keepSwitch->setChecked(true);
     QCoreApplication::processEvents();
-    form.Button1->click();
+    form.drawButton->click();
     const QImage onServer =
         form.screen()->grabWindow(form.winId(), 32, 3, 200, 200).toImage()
             .convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(onServer, form.PaintBox1->pixels().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(onServer, form.paintBox->pixels().convertToFormat(QImage::Format_RGB32));
 }
 
 void RealDisplayTest::uncoveredDuringARenderIsRepainted()
@@ -156,10 +156,10 @@ void RealDisplayTest::uncoveredDuringARenderIsRepainted()
     // A window over part of the form goes away while a long render runs:
     // the X server asks the form to repaint what it uncovered, and the form
     // does so then, not when the render is over.
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    // Panel3's labels, edit box and buttons, which a render leaves as they are.
+    // limitPanel's labels, edit box and buttons, which a render leaves as they are.
     const QRect covered(form.mapToGlobal(QPoint(260, 100)), QSize(80, 120));
     const auto onServer = [&] {
         return form.screen()->grabWindow(0, covered.x(), covered.y(), covered.width(),
@@ -178,8 +178,8 @@ void RealDisplayTest::uncoveredDuringARenderIsRepainted()
     // Some seconds: the exponential map's parameter plane close around its
     // parabolic point c = 0 (z -> e^(z - 1) has the fixed point 1 with
     // multiplier 1), where orbits neither escape nor repeat for long.
-    form.RadioButton3->setChecked(true);
-    form.CheckBox1->setChecked(true);
+    form.exponentialButton->setChecked(true);
+    form.detailSwitch->setChecked(true);
     form.viewParameters() = {0.0, 0.0, std::ldexp(1.0, -16), 6000, 1};
     QImage during;
     int position = -1;
@@ -191,15 +191,15 @@ void RealDisplayTest::uncoveredDuringARenderIsRepainted()
             sinceUncovered.start();
         } else if (during.isNull() && sinceUncovered.elapsed() >= 300) {
             during = onServer();
-            position = form.ProgressBar1->value();
+            position = form.progressBar->value();
         }
     });
     poll.start(50);
-    form.Button1->click();
+    form.drawButton->click();
     poll.stop();
 
     QVERIFY2(!during.isNull(), "the render ended before the uncovered part was looked at");
-    QVERIFY2(position < form.ProgressBar1->maximum(), "the render had ended");
+    QVERIFY2(position < form.progressBar->maximum(), "the render had ended");
     QCOMPARE(during, before);
 }
 
@@ -207,7 +207,7 @@ void RealDisplayTest::windowTitleAndIconText()
 {
     // The desktop names the window by its caption and its task-bar button
     // and task-switcher entry by the application's title.
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(xprop(form, QStringLiteral("_NET_WM_NAME")),
@@ -218,10 +218,10 @@ void RealDisplayTest::windowTitleAndIconText()
 
 void RealDisplayTest::errorBoxShowsItsWholeCaption()
 {
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.RadioButton3->setChecked(true);
+    form.exponentialButton->setChecked(true);
     form.viewParameters().y = 1e19;  // the exponential map's truncation fails at once
     int width = 0;
     QTimer::singleShot(0, &form, [&] {
@@ -235,7 +235,7 @@ void RealDisplayTest::errorBoxShowsItsWholeCaption()
         width = box->width();
         box->accept();
     });
-    form.Button1->click();
+    form.drawButton->click();
 
     // openbox draws the caption in Sans 8 bold (its default theme) between
     // the window's icon on the left and its iconify, maximise and close
@@ -255,12 +255,12 @@ void RealDisplayTest::errorBoxForALongPathStaysOnTheScreen()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QString(300, u'a') + QStringLiteral(".bmp"));
-    TForm1 form;
+    MainWindow form;
     form.askSaveFileName = [&](const QString &) { return std::optional<QString>(path); };
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.CheckBox2->click();
-    form.Button1->click();
+    form.keepSwitch->click();
+    form.drawButton->click();
 
     const QRect screen = form.screen()->geometry();
     QCOMPARE(screen.size(), QSize(1024, 768));
@@ -302,7 +302,7 @@ void RealDisplayTest::errorBoxForALongPathStaysOnTheScreen()
             modal->close();
     });
     giveUp.start(15000);
-    form.Button10->click();
+    form.saveButton->click();
 
     QCOMPARE(text, QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません.").arg(path));
     QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
@@ -404,14 +404,14 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
     // the first name offered is fractal.bmp in the test's folder, and the
     // dialog has not read that folder yet.
     for (int round = 1; round <= 4; ++round) {
-        TForm1 form;
+        MainWindow form;
         QStringList reported;
         form.reportError = [&](const QString &message) { reported << message; };
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.CheckBox2->click();
-        form.Button1->click();
-        QVERIFY(form.Button10->isEnabled());
+        form.keepSwitch->click();
+        form.drawButton->click();
+        QVERIFY(form.saveButton->isEnabled());
 
         for (const QString &name : {file, dir.filePath(QStringLiteral("fractal.bmp")),
                                     folder + QStringLiteral("/new.bmp")})
@@ -479,7 +479,7 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
                 modal->close();
         });
         giveUp.start(15000);
-        form.Button10->click();
+        form.saveButton->click();
         poll.stop();
         QVERIFY2(giveUp.isActive(), "the dialog did not close");
         giveUp.stop();
@@ -509,7 +509,7 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
                                                                 : QStringList());
         if (!listed.isEmpty()) {
             // The list goes on reading the folder after the dialog has closed.
-            const auto *view = form.SaveDialog1()->findChild<QListView *>(QStringLiteral("listView"));
+            const auto *view = form.saveDialog()->findChild<QListView *>(QStringLiteral("listView"));
             QVERIFY(view);
             const auto shown = [view] {
                 QStringList names;
@@ -523,17 +523,17 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
 
         // No popup of the dialog is left, and the window takes a key and a
         // click at once: Alt+9 raises the iteration limit, a click on
-        // Button12 lowers it again.
+        // lowerLimitButton lowers it again.
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
         // The window manager hands the focus back when the dialog's window
         // has gone; a key sent before that would go nowhere.
         QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), 3000);
         const int limit = form.viewParameters().iterationLimit;
         xdotool({QStringLiteral("key"), QStringLiteral("alt+9")});
-        QTRY_COMPARE_WITH_TIMEOUT(form.Edit5->text(), QString::number(limit + 20), 3000);
-        xdotool((QStringLiteral("mousemove ") + centre(form.Button12) + QStringLiteral(" click 1"))
+        QTRY_COMPARE_WITH_TIMEOUT(form.limitBox->text(), QString::number(limit + 20), 3000);
+        xdotool((QStringLiteral("mousemove ") + centre(form.lowerLimitButton) + QStringLiteral(" click 1"))
                     .split(QLatin1Char(' ')));
-        QTRY_COMPARE_WITH_TIMEOUT(form.Edit5->text(), QString::number(limit), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.limitBox->text(), QString::number(limit), 3000);
     }
 }
 
@@ -560,11 +560,11 @@ void RealDisplayTest::saveDialogListIsJapaneseAndWhole()
     QDir::setCurrent(dir.path());
     const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
 
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.CheckBox2->click();
-    form.Button1->click();
+    form.keepSwitch->click();
+    form.drawButton->click();
 
     // Name, size, type, date. A size in the Japanese locale: bytes as
     // "バイト", 120054 bytes = 117.24 KiB (120054 / 1024 = 117.240...).
@@ -613,7 +613,7 @@ void RealDisplayTest::saveDialogListIsJapaneseAndWhole()
                               {QStringLiteral("-window"), QStringLiteral("root"),
                                qEnvironmentVariable("DEDAREZAVA_SHOT")});
     });
-    form.Button10->click();
+    form.saveButton->click();
 
     QCOMPARE(rows, expected);
     QCOMPARE(headers, QString::fromUtf8("名前 サイズ タイプ 更新日").split(QLatin1Char(' ')));

@@ -238,7 +238,7 @@ void WaylandTest::drawsAndSavesWhatTheCommandLineWrites()
     // into a new file typed into the dialog.
     QVERIFY(running());
     const QPoint client = frame_.topLeft() + QPoint(kFrame.left(), kFrame.top());
-    click(client + QPoint(344 + 8 + 20, 0 + 32 + 8));  // CheckBox2 in Panel2
+    click(client + QPoint(344 + 8 + 20, 0 + 32 + 8));  // keepSwitch in settingsPanel
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200"),
              QStringLiteral("plus"), QStringLiteral("p")});
     QTest::qWait(1000);
@@ -279,8 +279,8 @@ void WaylandTest::maximiseDuringARenderIsUndoneAtOnce()
     // while the render runs, not after it.
     QVERIFY(running());
     const QPoint client = frame_.topLeft() + QPoint(kFrame.left(), kFrame.top());
-    click(client + QPoint(344 + 8 + 10, 120 + 8));  // RadioButton3, 超越関数
-    click(client + QPoint(344 + 8 + 10, 48 + 8));   // CheckBox1, 詳細描画 on
+    click(client + QPoint(344 + 8 + 10, 120 + 8));  // exponentialButton, 超越関数
+    click(client + QPoint(344 + 8 + 10, 48 + 8));   // detailSwitch, 詳細描画 on
     xdotool({QStringLiteral("key"), QStringLiteral("d")});
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("5"),
              QStringLiteral("--repeat"), QStringLiteral("16"), QStringLiteral("plus")});

@@ -6,7 +6,7 @@
 #include "paintbox.h"
 #include "render.h"
 #include "screencolor.h"
-#include "tform1.h"
+#include "mainwindow.h"
 #include "windowbuilder.h"
 #include "windowdescription.h"
 
@@ -53,40 +53,40 @@ struct Expected {
 
 // Written from the window's layout table, independently of the code's own.
 const Expected kControls[] = {
-    {"Image1", "KeptImage", "Form1", {32, 3, 200, 200}, nullptr},
-    {"PaintBox1", "PaintBox", "Form1", {32, 3, 200, 200}, nullptr},
-    {"ProgressBar1", "QProgressBar", "Form1", {19, 205, 230, 16}, nullptr},
-    {"Panel1", "QFrame", "Form1", {0, 224, 425, 57}, nullptr},
-    {"Label1", "QLabel", "Panel1", {8, 10, 12, 12}, "x="},
-    {"Label2", "QLabel", "Panel1", {8, 34, 12, 12}, "y="},
-    {"Label3", "QLabel", "Panel1", {224, 10, 12, 12}, "w="},
-    {"Edit1", "QLineEdit", "Panel1", {24, 8, 105, 20}, "-0.5"},
-    {"Edit2", "QLineEdit", "Panel1", {24, 32, 105, 20}, "0.0"},
-    {"Edit3", "QLineEdit", "Panel1", {240, 8, 105, 20}, "1.8"},
-    {"Button2", "QPushButton", "Panel1", {136, 8, 33, 17}, "左(&4)"},
-    {"Button3", "QPushButton", "Panel1", {176, 8, 33, 17}, "右(&6)"},
-    {"Button4", "QPushButton", "Panel1", {136, 32, 33, 17}, "上(&8)"},
-    {"Button5", "QPushButton", "Panel1", {176, 32, 33, 17}, "下(&2)"},
-    {"Button6", "QPushButton", "Panel1", {240, 32, 41, 17}, "縮小(&-)"},
-    {"Button7", "QPushButton", "Panel1", {288, 32, 41, 17}, "拡大(&+)"},
-    {"Button8", "QPushButton", "Panel1", {360, 8, 57, 17}, "ﾃﾞﾌｫﾙﾄ(&D)"},
-    {"Button1", "QPushButton", "Panel1", {360, 32, 57, 17}, "描画(&P)"},
-    {"Panel2", "QFrame", "Form1", {344, 0, 81, 223}, nullptr},
-    {"Button10", "QPushButton", "Panel2", {16, 8, 57, 17}, "保存(&S)"},
-    {"CheckBox2", "QCheckBox", "Panel2", {8, 32, 65, 17}, "保存する"},
-    {"CheckBox1", "QCheckBox", "Panel2", {8, 48, 69, 17}, "詳細描画"},
-    {"RadioButton1", "QRadioButton", "Panel2", {8, 88, 68, 17}, "ﾏﾝﾃﾞﾙﾌﾞﾛ"},
-    {"RadioButton2", "QRadioButton", "Panel2", {8, 104, 65, 17}, "ｼﾞｭﾘｱ"},
-    {"RadioButton3", "QRadioButton", "Panel2", {8, 120, 68, 17}, "超越関数"},
-    {"Bevel1", "QFrame", "Panel2", {2, 152, 77, 2}, nullptr},
-    {"Label4", "QLabel", "Panel2", {8, 160, 57, 12}, "色ナンバー"},
-    {"Edit4", "QLineEdit", "Panel2", {8, 176, 65, 20}, "1"},
-    {"Button9", "QPushButton", "Panel2", {16, 200, 57, 17}, "色変更(&C)"},
-    {"Panel3", "QFrame", "Form1", {255, 0, 88, 223}, nullptr},
-    {"Label5", "QLabel", "Panel3", {8, 136, 36, 12}, "再帰数"},
-    {"Edit5", "QLineEdit", "Panel3", {8, 152, 73, 20}, "100"},
-    {"Button11", "QPushButton", "Panel3", {24, 176, 57, 17}, "増やす(&9)"},
-    {"Button12", "QPushButton", "Panel3", {24, 200, 57, 17}, "減らす(&3)"},
+    {"keptImage", "KeptImage", "mainWindow", {32, 3, 200, 200}, nullptr},
+    {"paintBox", "PaintBox", "mainWindow", {32, 3, 200, 200}, nullptr},
+    {"progressBar", "QProgressBar", "mainWindow", {19, 205, 230, 16}, nullptr},
+    {"viewPanel", "QFrame", "mainWindow", {0, 224, 425, 57}, nullptr},
+    {"xLabel", "QLabel", "viewPanel", {8, 10, 12, 12}, "x="},
+    {"yLabel", "QLabel", "viewPanel", {8, 34, 12, 12}, "y="},
+    {"widthLabel", "QLabel", "viewPanel", {224, 10, 12, 12}, "w="},
+    {"xBox", "QLineEdit", "viewPanel", {24, 8, 105, 20}, "-0.5"},
+    {"yBox", "QLineEdit", "viewPanel", {24, 32, 105, 20}, "0.0"},
+    {"widthBox", "QLineEdit", "viewPanel", {240, 8, 105, 20}, "1.8"},
+    {"panLeftButton", "QPushButton", "viewPanel", {136, 8, 33, 17}, "左(&4)"},
+    {"panRightButton", "QPushButton", "viewPanel", {176, 8, 33, 17}, "右(&6)"},
+    {"panUpButton", "QPushButton", "viewPanel", {136, 32, 33, 17}, "上(&8)"},
+    {"panDownButton", "QPushButton", "viewPanel", {176, 32, 33, 17}, "下(&2)"},
+    {"zoomOutButton", "QPushButton", "viewPanel", {240, 32, 41, 17}, "縮小(&-)"},
+    {"zoomInButton", "QPushButton", "viewPanel", {288, 32, 41, 17}, "拡大(&+)"},
+    {"resetViewButton", "QPushButton", "viewPanel", {360, 8, 57, 17}, "ﾃﾞﾌｫﾙﾄ(&D)"},
+    {"drawButton", "QPushButton", "viewPanel", {360, 32, 57, 17}, "描画(&P)"},
+    {"settingsPanel", "QFrame", "mainWindow", {344, 0, 81, 223}, nullptr},
+    {"saveButton", "QPushButton", "settingsPanel", {16, 8, 57, 17}, "保存(&S)"},
+    {"keepSwitch", "QCheckBox", "settingsPanel", {8, 32, 65, 17}, "保存する"},
+    {"detailSwitch", "QCheckBox", "settingsPanel", {8, 48, 69, 17}, "詳細描画"},
+    {"mandelbrotButton", "QRadioButton", "settingsPanel", {8, 88, 68, 17}, "ﾏﾝﾃﾞﾙﾌﾞﾛ"},
+    {"juliaButton", "QRadioButton", "settingsPanel", {8, 104, 65, 17}, "ｼﾞｭﾘｱ"},
+    {"exponentialButton", "QRadioButton", "settingsPanel", {8, 120, 68, 17}, "超越関数"},
+    {"separatorLine", "QFrame", "settingsPanel", {2, 152, 77, 2}, nullptr},
+    {"colorLabel", "QLabel", "settingsPanel", {8, 160, 57, 12}, "色ナンバー"},
+    {"colorBox", "QLineEdit", "settingsPanel", {8, 176, 65, 20}, "1"},
+    {"newColorButton", "QPushButton", "settingsPanel", {16, 200, 57, 17}, "色変更(&C)"},
+    {"limitPanel", "QFrame", "mainWindow", {255, 0, 88, 223}, nullptr},
+    {"limitLabel", "QLabel", "limitPanel", {8, 136, 36, 12}, "再帰数"},
+    {"limitBox", "QLineEdit", "limitPanel", {8, 152, 73, 20}, "100"},
+    {"raiseLimitButton", "QPushButton", "limitPanel", {24, 176, 57, 17}, "増やす(&9)"},
+    {"lowerLimitButton", "QPushButton", "limitPanel", {24, 200, 57, 17}, "減らす(&3)"},
 };
 
 QString textOf(const QWidget *w)
@@ -101,7 +101,7 @@ QString textOf(const QWidget *w)
 }
 
 // Colour of the picture's pixel (x, y) as the window shows it.
-QRgb shownPixel(TForm1 &form, int x, int y)
+QRgb shownPixel(MainWindow &form, int x, int y)
 {
     const QImage shot = form.grab(QRect(32 + x, 3 + y, 1, 1)).toImage();
     return shot.pixel(0, 0) | 0xFF000000u;
@@ -111,7 +111,7 @@ QRgb shownPixel(TForm1 &form, int x, int y)
 // every control's class, parent, place and text, and nothing beyond them.
 void compareWithDescription(QWidget &window)
 {
-    QCOMPARE(window.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(window.objectName(), QStringLiteral("mainWindow"));
     QCOMPARE(window.windowTitle(), QString::fromUtf8("Dedarezava ver. 1.00a  by Dirararev"));
     QCOMPARE(window.size(), QSize(425, 281));
     QCOMPARE(window.minimumSize(), QSize(425, 281));
@@ -144,7 +144,7 @@ void compareWithDescription(QWidget &window)
     for (QWidget *w : window.findChildren<QWidget *>()) {
         if (w->isWindow() || w->objectName().startsWith(QLatin1String("qt_")))
             continue;
-        if (w->parentWidget() != &window && !w->parentWidget()->objectName().startsWith(QLatin1String("Panel")))
+        if (w->parentWidget() != &window && !w->parentWidget()->objectName().endsWith(QLatin1String("Panel")))
             continue;
         QVERIFY2(seen.contains(w->objectName()), qPrintable(w->objectName()));
     }
@@ -152,7 +152,7 @@ void compareWithDescription(QWidget &window)
 
 } // namespace
 
-class TForm1Test : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -198,9 +198,9 @@ private slots:
     void saveErrorsAreReported();
 };
 
-void TForm1Test::windowMatchesItsDescription()
+void MainWindowTest::windowMatchesItsDescription()
 {
-    TForm1 form;
+    MainWindow form;
     compareWithDescription(form);
     if (QTest::currentTestFailed())
         return;
@@ -211,23 +211,23 @@ void TForm1Test::windowMatchesItsDescription()
     QCOMPARE(form.windowIcon().availableSizes().value(0), QSize(32, 32));
 
     // Initial states.
-    QVERIFY(!form.Button10->isEnabled());
-    QVERIFY(form.RadioButton1->isChecked());
-    QVERIFY(!form.RadioButton2->isChecked() && !form.RadioButton3->isChecked());
-    QVERIFY(!form.CheckBox1->isChecked() && !form.CheckBox2->isChecked());
-    QCOMPARE(form.ProgressBar1->minimum(), 0);
-    QCOMPARE(form.ProgressBar1->maximum(), 100);
-    QCOMPARE(form.ProgressBar1->value(), 0);
-    QVERIFY(form.Image1->isVisibleTo(&form));
-    QVERIFY(!form.Image1->hasPicture());
-    // Image1 lies below the paint box.
+    QVERIFY(!form.saveButton->isEnabled());
+    QVERIFY(form.mandelbrotButton->isChecked());
+    QVERIFY(!form.juliaButton->isChecked() && !form.exponentialButton->isChecked());
+    QVERIFY(!form.detailSwitch->isChecked() && !form.keepSwitch->isChecked());
+    QCOMPARE(form.progressBar->minimum(), 0);
+    QCOMPARE(form.progressBar->maximum(), 100);
+    QCOMPARE(form.progressBar->value(), 0);
+    QVERIFY(form.keptImage->isVisibleTo(&form));
+    QVERIFY(!form.keptImage->hasPicture());
+    // keptImage lies below the paint box.
     const QObjectList order = form.children();
-    QVERIFY(order.indexOf(form.Image1) < order.indexOf(form.PaintBox1));
-    // Only Edit5 of the edit boxes takes the focus by Tab.
-    for (QLineEdit *e : {form.Edit1, form.Edit2, form.Edit3, form.Edit4})
+    QVERIFY(order.indexOf(form.keptImage) < order.indexOf(form.paintBox));
+    // Only limitBox of the edit boxes takes the focus by Tab.
+    for (QLineEdit *e : {form.xBox, form.yBox, form.widthBox, form.colorBox})
         QCOMPARE(e->focusPolicy(), Qt::ClickFocus);
-    QVERIFY(form.Edit5->focusPolicy() & Qt::TabFocus);
-    QCOMPARE(form.ProgressBar1->focusPolicy(), Qt::NoFocus);
+    QVERIFY(form.limitBox->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(form.progressBar->focusPolicy(), Qt::NoFocus);
     for (QPushButton *b : form.findChildren<QPushButton *>()) {
         if (b->window() != &form)
             continue;  // the save dialog's own
@@ -237,43 +237,43 @@ void TForm1Test::windowMatchesItsDescription()
 
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(QApplication::focusWidget(), form.Button1);
+    QCOMPARE(QApplication::focusWidget(), form.drawButton);
 }
 
 // The builder alone on a plain widget, as the startup bench's reference
 // window uses it: the described window, and the controls handed on in the
 // window's tab order.
-void TForm1Test::builderMakesTheDescribedWindow()
+void MainWindowTest::builderMakesTheDescribedWindow()
 {
     QWidget window;
-    const BuiltWindow built = buildForm1(window);
+    const BuiltWindow built = buildMainWindow(window);
     compareWithDescription(window);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(built.byName.value(QStringLiteral("Form1")), &window);
-    QCOMPARE(built.byName.value(QStringLiteral("Bevel1")),
-             window.findChild<QWidget *>(QStringLiteral("Bevel1")));
+    QCOMPARE(built.byName.value(QStringLiteral("mainWindow")), &window);
+    QCOMPARE(built.byName.value(QStringLiteral("separatorLine")),
+             window.findChild<QWidget *>(QStringLiteral("separatorLine")));
 
-    // The form's places: Panel1 0, Panel2 1, ProgressBar1 2, Panel3 3; a
+    // The form's places: viewPanel 0, settingsPanel 1, progressBar 2, limitPanel 3; a
     // panel's controls follow their own places within it. Labels and the
     // bevel have none.
     const QStringList expected = {
-        "Edit1", "Edit2", "Edit3", "Button2", "Button3", "Button4", "Button5",
-        "Button6", "Button7", "Button8", "Button1",
-        "Button10", "RadioButton1", "RadioButton2", "Button9", "Edit4", "CheckBox1",
-        "CheckBox2", "RadioButton3",
-        "ProgressBar1",
-        "Edit5", "Button11", "Button12"};
+        "xBox", "yBox", "widthBox", "panLeftButton", "panRightButton", "panUpButton", "panDownButton",
+        "zoomOutButton", "zoomInButton", "resetViewButton", "drawButton",
+        "saveButton", "mandelbrotButton", "juliaButton", "newColorButton", "colorBox", "detailSwitch",
+        "keepSwitch", "exponentialButton",
+        "progressBar",
+        "limitBox", "raiseLimitButton", "lowerLimitButton"};
     QStringList order;
     for (const QWidget *w : built.tabOrder)
         order << w->objectName();
     QCOMPARE(order, expected);
 }
 
-void TForm1Test::captionsFitInTheInterfaceFont()
+void MainWindowTest::captionsFitInTheInterfaceFont()
 {
-    TForm1 form;
-    const QFontInfo info(form.Button1->font());
+    MainWindow form;
+    const QFontInfo info(form.drawButton->font());
     QCOMPARE(info.family(), QStringLiteral("Monapo"));
     QCOMPARE(info.pixelSize(), 12);
 
@@ -310,7 +310,7 @@ struct Start {
     int limit;
 };
 
-void TForm1Test::handlers_data()
+void MainWindowTest::handlers_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<Start>("start");
@@ -319,50 +319,50 @@ void TForm1Test::handlers_data()
     QTest::addColumn<double>("y");
     QTest::addColumn<double>("w");
     QTest::addColumn<int>("limit");
-    QTest::addColumn<QStringList>("edits");  // Edit1, Edit2, Edit3, Edit5 after
+    QTest::addColumn<QStringList>("edits");  // xBox, yBox, widthBox, limitBox after
 
     const Start initial{-0.5, 0.0, 1.8, 100};
     // Edits a handler does not rewrite keep their start-up texts.
-    QTest::newRow("left: -0.5 - 1.8") << 0 << initial << "Button2" << -2.3 << 0.0 << 1.8 << 100
+    QTest::newRow("left: -0.5 - 1.8") << 0 << initial << "panLeftButton" << -2.3 << 0.0 << 1.8 << 100
                                       << QStringList{"-2.3", "0.0", "1.8", "100"};
-    QTest::newRow("right: -0.5 + 1.8") << 0 << initial << "Button3" << 1.3 << 0.0 << 1.8 << 100
+    QTest::newRow("right: -0.5 + 1.8") << 0 << initial << "panRightButton" << 1.3 << 0.0 << 1.8 << 100
                                        << QStringList{"1.3", "0.0", "1.8", "100"};
-    QTest::newRow("up: 0 + 1.8 * 0.5") << 0 << initial << "Button4" << -0.5 << 0.9 << 1.8 << 100
+    QTest::newRow("up: 0 + 1.8 * 0.5") << 0 << initial << "panUpButton" << -0.5 << 0.9 << 1.8 << 100
                                        << QStringList{"-0.5", "0.9", "1.8", "100"};
-    QTest::newRow("down") << 0 << initial << "Button5" << -0.5 << -0.9 << 1.8 << 100
+    QTest::newRow("down") << 0 << initial << "panDownButton" << -0.5 << -0.9 << 1.8 << 100
                           << QStringList{"-0.5", "-0.9", "1.8", "100"};
-    QTest::newRow("zoom out") << 0 << initial << "Button6" << -0.5 << 0.0 << 3.6 << 100
+    QTest::newRow("zoom out") << 0 << initial << "zoomOutButton" << -0.5 << 0.0 << 3.6 << 100
                               << QStringList{"-0.5", "0.0", "3.6", "100"};
-    QTest::newRow("zoom in") << 0 << initial << "Button7" << -0.5 << 0.0 << 0.9 << 100
+    QTest::newRow("zoom in") << 0 << initial << "zoomInButton" << -0.5 << 0.0 << 0.9 << 100
                              << QStringList{"-0.5", "0.0", "0.9", "100"};
-    QTest::newRow("more iterations") << 0 << initial << "Button11" << -0.5 << 0.0 << 1.8 << 120
+    QTest::newRow("more iterations") << 0 << initial << "raiseLimitButton" << -0.5 << 0.0 << 1.8 << 120
                                      << QStringList{"-0.5", "0.0", "1.8", "120"};
-    QTest::newRow("fewer iterations") << 0 << initial << "Button12" << -0.5 << 0.0 << 1.8 << 80
+    QTest::newRow("fewer iterations") << 0 << initial << "lowerLimitButton" << -0.5 << 0.0 << 1.8 << 80
                                       << QStringList{"-0.5", "0.0", "1.8", "80"};
     QTest::newRow("20 stays 20 and is written")
-        << 0 << Start{-0.5, 0.0, 1.8, 20} << "Button12" << -0.5 << 0.0 << 1.8 << 20
+        << 0 << Start{-0.5, 0.0, 1.8, 20} << "lowerLimitButton" << -0.5 << 0.0 << 1.8 << 20
         << QStringList{"-0.5", "0.0", "1.8", "20"};
-    QTest::newRow("40 gives 20") << 0 << Start{-0.5, 0.0, 1.8, 40} << "Button12" << -0.5 << 0.0
+    QTest::newRow("40 gives 20") << 0 << Start{-0.5, 0.0, 1.8, 40} << "lowerLimitButton" << -0.5 << 0.0
                                  << 1.8 << 20 << QStringList{"-0.5", "0.0", "1.8", "20"};
-    // Defaults write Edit1, Edit2, Edit3 and Edit5; a zero y reads "0".
-    QTest::newRow("defaults, Mandelbrot") << 0 << Start{3, 4, 5, 260} << "Button8" << -0.5 << 0.0
+    // Defaults write xBox, yBox, widthBox and limitBox; a zero y reads "0".
+    QTest::newRow("defaults, Mandelbrot") << 0 << Start{3, 4, 5, 260} << "resetViewButton" << -0.5 << 0.0
                                           << 1.8 << 100 << QStringList{"-0.5", "0", "1.8", "100"};
-    QTest::newRow("defaults, Julia") << 1 << initial << "Button8" << -0.745 << 0.113 << 1.5 << 100
+    QTest::newRow("defaults, Julia") << 1 << initial << "resetViewButton" << -0.745 << 0.113 << 1.5 << 100
                                      << QStringList{"-0.745", "0.113", "1.5", "100"};
-    QTest::newRow("defaults, exponential map") << 2 << initial << "Button8" << 0.0 << 0.0 << 1.0
+    QTest::newRow("defaults, exponential map") << 2 << initial << "resetViewButton" << 0.0 << 0.0 << 1.0
                                                << 100 << QStringList{"0", "0", "1", "100"};
     // In the Julia mode the pans move the constant the same way.
-    QTest::newRow("left in the Julia mode") << 1 << initial << "Button2" << -2.3 << 0.0 << 1.8
+    QTest::newRow("left in the Julia mode") << 1 << initial << "panLeftButton" << -2.3 << 0.0 << 1.8
                                             << 100 << QStringList{"-2.3", "0.0", "1.8", "100"};
 }
 
-void TForm1Test::handlers()
+void MainWindowTest::handlers()
 {
     QFETCH(int, mode);
     QFETCH(Start, start);
     QFETCH(QString, button);
-    TForm1 form;
-    (QRadioButton *[]){form.RadioButton1, form.RadioButton2, form.RadioButton3}[mode]->setChecked(true);
+    MainWindow form;
+    (QRadioButton *[]){form.mandelbrotButton, form.juliaButton, form.exponentialButton}[mode]->setChecked(true);
     ViewParameters &p = form.viewParameters();
     p.x = start.x;
     p.y = start.y;
@@ -378,39 +378,39 @@ void TForm1Test::handlers()
     QTEST(int(p.iterationLimit), "limit");
     QCOMPARE(p.colorNumber, 42);
     QFETCH(QStringList, edits);
-    QCOMPARE((QStringList{form.Edit1->text(), form.Edit2->text(), form.Edit3->text(),
-                          form.Edit5->text()}),
+    QCOMPARE((QStringList{form.xBox->text(), form.yBox->text(), form.widthBox->text(),
+                          form.limitBox->text()}),
              edits);
-    QCOMPARE(form.Edit4->text(), QStringLiteral("1"));
+    QCOMPARE(form.colorBox->text(), QStringLiteral("1"));
 }
 
-void TForm1Test::zoomInTexts()
+void MainWindowTest::zoomInTexts()
 {
     // 1.8 / 2^n: fixed notation while the value is at least 1E-4.
-    TForm1 form;
+    MainWindow form;
     const QStringList expected = {
         "0.9", "0.45", "0.225", "0.1125", "0.05625", "0.028125", "0.0140625",
         "0.00703125", "0.003515625", "0.0017578125", "0.00087890625", "0.000439453125",
         "0.0002197265625", "0.00010986328125", "5.4931640625E-5"};
     for (int n = 0; n < expected.size(); ++n) {
-        form.Button7->click();
-        QCOMPARE(form.Edit3->text(), expected[n]);
+        form.zoomInButton->click();
+        QCOMPARE(form.widthBox->text(), expected[n]);
     }
 }
 
-void TForm1Test::editBoxesShowTheirStart()
+void MainWindowTest::editBoxesShowTheirStart()
 {
     // Each handler with the edit boxes it writes.
-    TForm1 form;
+    MainWindow form;
     const QList<std::pair<QPushButton *, QList<QLineEdit *>>> writes = {
-        {form.Button2, {form.Edit1}},   {form.Button3, {form.Edit1}},
-        {form.Button4, {form.Edit2}},   {form.Button5, {form.Edit2}},
-        {form.Button6, {form.Edit3}},   {form.Button7, {form.Edit3}},
-        {form.Button8, {form.Edit1, form.Edit2, form.Edit3, form.Edit5}},
-        {form.Button9, {form.Edit4}},   {form.Button11, {form.Edit5}},
-        {form.Button12, {form.Edit5}},
+        {form.panLeftButton, {form.xBox}},   {form.panRightButton, {form.xBox}},
+        {form.panUpButton, {form.yBox}},   {form.panDownButton, {form.yBox}},
+        {form.zoomOutButton, {form.widthBox}},   {form.zoomInButton, {form.widthBox}},
+        {form.resetViewButton, {form.xBox, form.yBox, form.widthBox, form.limitBox}},
+        {form.newColorButton, {form.colorBox}},   {form.raiseLimitButton, {form.limitBox}},
+        {form.lowerLimitButton, {form.limitBox}},
     };
-    const QList<QLineEdit *> edits = {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5};
+    const QList<QLineEdit *> edits = {form.xBox, form.yBox, form.widthBox, form.colorBox, form.limitBox};
     for (const auto &[button, written] : writes) {
         for (QLineEdit *edit : edits)
             edit->end(false);
@@ -424,63 +424,63 @@ void TForm1Test::editBoxesShowTheirStart()
     // 1.8 / 2^16 = 2.74658203125E-5, and a pan to the left then gives
     // x = -0.5000274658203125, shown with 15 digits. Shown from its end the
     // box would hide the minus sign.
-    form.Button8->click();
+    form.resetViewButton->click();
     for (int n = 0; n < 16; ++n)
-        form.Button7->click();
-    form.Button2->click();
-    QCOMPARE(form.Edit1->text(), QStringLiteral("-0.500027465820313"));
-    QVERIFY(form.Edit1->fontMetrics().horizontalAdvance(form.Edit1->text())
-            > form.Edit1->width() - 8);
-    QCOMPARE(form.Edit1->cursorPosition(), 0);
+        form.zoomInButton->click();
+    form.panLeftButton->click();
+    QCOMPARE(form.xBox->text(), QStringLiteral("-0.500027465820313"));
+    QVERIFY(form.xBox->fontMetrics().horizontalAdvance(form.xBox->text())
+            > form.xBox->width() - 8);
+    QCOMPARE(form.xBox->cursorPosition(), 0);
     // Four more zoom-ins: 1.8 / 2^20 = 1.71661376953125E-6.
     for (int n = 0; n < 4; ++n)
-        form.Button7->click();
-    QCOMPARE(form.Edit3->text(), QStringLiteral("1.71661376953125E-6"));
-    QCOMPARE(form.Edit3->cursorPosition(), 0);
+        form.zoomInButton->click();
+    QCOMPARE(form.widthBox->text(), QStringLiteral("1.71661376953125E-6"));
+    QCOMPARE(form.widthBox->cursorPosition(), 0);
 }
 
-void TForm1Test::zoomingReachesZeroAndStays()
+void MainWindowTest::zoomingReachesZeroAndStays()
 {
     // 1.8 = 1.8 * 2^0 halves exactly down to the smallest denormal 2^-1074 at
     // step 1075; the 1076th halving rounds to 0 with no error.
-    TForm1 form;
+    MainWindow form;
     int reported = 0;
     form.reportError = [&](const QString &) { ++reported; };
     for (int n = 0; n < 1075; ++n)
-        form.Button7->click();
+        form.zoomInButton->click();
     QVERIFY(form.viewParameters().w > 0);
-    form.Button7->click();
+    form.zoomInButton->click();
     QCOMPARE(form.viewParameters().w, 0.0);
-    QCOMPARE(form.Edit3->text(), QStringLiteral("0"));
-    form.Button6->click();
+    QCOMPARE(form.widthBox->text(), QStringLiteral("0"));
+    form.zoomOutButton->click();
     QCOMPARE(form.viewParameters().w, 0.0);
-    QCOMPARE(form.Edit3->text(), QStringLiteral("0"));
+    QCOMPARE(form.widthBox->text(), QStringLiteral("0"));
     QCOMPARE(reported, 0);
 }
 
-void TForm1Test::overflowKeepsTheValue_data()
+void MainWindowTest::overflowKeepsTheValue_data()
 {
     QTest::addColumn<int>("zoomOuts");
     QTest::addColumn<double>("x");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("edit");
     // 1.8 * 2^1023 ~ 1.6E308 is the last double; one more doubling overflows.
-    QTest::newRow("1024th zoom-out") << 1023 << -0.5 << "Button6" << "Edit3";
-    QTest::newRow("pan right past the range") << 1023 << 1e308 << "Button3" << "Edit1";
-    QTest::newRow("pan left past the range") << 1023 << -1e308 << "Button2" << "Edit1";
+    QTest::newRow("1024th zoom-out") << 1023 << -0.5 << "zoomOutButton" << "widthBox";
+    QTest::newRow("pan right past the range") << 1023 << 1e308 << "panRightButton" << "xBox";
+    QTest::newRow("pan left past the range") << 1023 << -1e308 << "panLeftButton" << "xBox";
 }
 
-void TForm1Test::overflowKeepsTheValue()
+void MainWindowTest::overflowKeepsTheValue()
 {
     QFETCH(int, zoomOuts);
     QFETCH(double, x);
     QFETCH(QString, button);
     QFETCH(QString, edit);
-    TForm1 form;
+    MainWindow form;
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
     for (int n = 0; n < zoomOuts; ++n)
-        form.Button6->click();
+        form.zoomOutButton->click();
     QVERIFY(reported.isEmpty());
     form.viewParameters().x = x;
     auto *box = form.findChild<QLineEdit *>(edit);
@@ -495,73 +495,73 @@ void TForm1Test::overflowKeepsTheValue()
     QCOMPARE(box->text(), QStringLiteral("before"));
 }
 
-void TForm1Test::colourNumberIsSeededByTheSecond()
+void MainWindowTest::colourNumberIsSeededByTheSecond()
 {
-    TForm1 form;
+    MainWindow form;
     std::int64_t now = 1700000000;
     form.currentTimeSeconds = [&] { return now; };
-    form.Button9->click();
+    form.newColorButton->click();
     const int first = form.viewParameters().colorNumber;
-    QCOMPARE(form.Edit4->text(), QString::number(first));
-    form.Button9->click();
+    QCOMPARE(form.colorBox->text(), QString::number(first));
+    form.newColorButton->click();
     QCOMPARE(form.viewParameters().colorNumber, first);  // same second, same number
 
     QSet<int> seen;
     for (int s = 0; s < 20; ++s) {
         now = 1700000000 + s;
-        form.Button9->click();
+        form.newColorButton->click();
         const int n = form.viewParameters().colorNumber;
         QVERIFY(n >= 0 && n < 300);
-        QCOMPARE(form.Edit4->text(), QString::number(n));
+        QCOMPARE(form.colorBox->text(), QString::number(n));
         seen.insert(n);
     }
     QVERIFY2(seen.size() > 10, "other seconds give other numbers");
 }
 
-void TForm1Test::decimalSeparatorFollowsTheLocale()
+void MainWindowTest::decimalSeparatorFollowsTheLocale()
 {
     // A locale change is announced to the window; the separator is re-read
     // from the system, which here is the C locale's ".".
-    TForm1 form;
+    MainWindow form;
     QEvent change(QEvent::LocaleChange);
     QApplication::sendEvent(&form, &change);
-    form.Button2->click();
-    QCOMPARE(form.Edit1->text(), QStringLiteral("-2.3"));
+    form.panLeftButton->click();
+    QCOMPARE(form.xBox->text(), QStringLiteral("-2.3"));
 }
 
-void TForm1Test::keysOnTheWindow_data()
+void MainWindowTest::keysOnTheWindow_data()
 {
     QTest::addColumn<QString>("focus");  // empty: the window itself
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("clicked");  // empty: none
-    QTest::addColumn<QString>("edit1");    // Edit1's text afterwards
+    QTest::addColumn<QString>("edit1");    // xBox's text afterwards
 
     const int none = Qt::NoModifier, alt = Qt::AltModifier;
-    QTest::newRow("4 on a button pans left") << "Button1" << int(Qt::Key_4) << none << "Button2" << "-2.3";
-    QTest::newRow("d on a check box") << "CheckBox1" << int(Qt::Key_D) << none << "Button8" << "-0.5";
-    QTest::newRow("+ on a radio button") << "RadioButton1" << int(Qt::Key_Plus) << none << "Button7" << "-0.5";
-    QTest::newRow("keypad 9 on a button") << "Button2" << int(Qt::Key_9) << int(Qt::KeypadModifier) << "Button11" << "-0.5";
-    QTest::newRow("4 with no control focused") << "" << int(Qt::Key_4) << none << "Button2" << "-2.3";
-    QTest::newRow("4 in Edit1 is typed") << "Edit1" << int(Qt::Key_4) << none << "" << "-0.54";
-    QTest::newRow("Alt+4 in Edit1 clicks") << "Edit1" << int(Qt::Key_4) << alt << "Button2" << "-2.3";
-    QTest::newRow("S while Save is disabled") << "Button1" << int(Qt::Key_S) << none << "" << "-0.5";
-    QTest::newRow("Alt+S while Save is disabled") << "Edit5" << int(Qt::Key_S) << alt << "" << "-0.5";
-    QTest::newRow("Enter on a button") << "Button3" << int(Qt::Key_Return) << none << "Button3" << "1.3";
-    QTest::newRow("Enter on a check box") << "CheckBox1" << int(Qt::Key_Return) << none << "" << "-0.5";
+    QTest::newRow("4 on a button pans left") << "drawButton" << int(Qt::Key_4) << none << "panLeftButton" << "-2.3";
+    QTest::newRow("d on a check box") << "detailSwitch" << int(Qt::Key_D) << none << "resetViewButton" << "-0.5";
+    QTest::newRow("+ on a radio button") << "mandelbrotButton" << int(Qt::Key_Plus) << none << "zoomInButton" << "-0.5";
+    QTest::newRow("keypad 9 on a button") << "panLeftButton" << int(Qt::Key_9) << int(Qt::KeypadModifier) << "raiseLimitButton" << "-0.5";
+    QTest::newRow("4 with no control focused") << "" << int(Qt::Key_4) << none << "panLeftButton" << "-2.3";
+    QTest::newRow("4 in xBox is typed") << "xBox" << int(Qt::Key_4) << none << "" << "-0.54";
+    QTest::newRow("Alt+4 in xBox clicks") << "xBox" << int(Qt::Key_4) << alt << "panLeftButton" << "-2.3";
+    QTest::newRow("S while Save is disabled") << "drawButton" << int(Qt::Key_S) << none << "" << "-0.5";
+    QTest::newRow("Alt+S while Save is disabled") << "limitBox" << int(Qt::Key_S) << alt << "" << "-0.5";
+    QTest::newRow("Enter on a button") << "panRightButton" << int(Qt::Key_Return) << none << "panRightButton" << "1.3";
+    QTest::newRow("Enter on a check box") << "detailSwitch" << int(Qt::Key_Return) << none << "" << "-0.5";
     QTest::newRow("Enter with no control focused") << "" << int(Qt::Key_Return) << none << "" << "-0.5";
-    QTest::newRow("Space on a button") << "Button2" << int(Qt::Key_Space) << none << "Button2" << "-2.3";
-    QTest::newRow("Esc does nothing") << "Button1" << int(Qt::Key_Escape) << none << "" << "-0.5";
+    QTest::newRow("Space on a button") << "panLeftButton" << int(Qt::Key_Space) << none << "panLeftButton" << "-2.3";
+    QTest::newRow("Esc does nothing") << "drawButton" << int(Qt::Key_Escape) << none << "" << "-0.5";
 }
 
-void TForm1Test::keysOnTheWindow()
+void MainWindowTest::keysOnTheWindow()
 {
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, clicked);
     QFETCH(QString, edit1);
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QWidget *focused = focus.isEmpty() ? static_cast<QWidget *>(&form)
@@ -581,23 +581,23 @@ void TForm1Test::keysOnTheWindow()
         expected[clicked] = 1;
     QCOMPARE(clicks, expected);  // at once, not from a timer
     QCOMPARE(QApplication::focusWidget(), focused);
-    QCOMPARE(form.Edit1->text(), edit1);
+    QCOMPARE(form.xBox->text(), edit1);
     QTest::qWait(200);
     QCOMPARE(clicks, expected);
     QVERIFY(form.isVisible());
 }
 
-void TForm1Test::tabCyclesThroughTheWindow()
+void MainWindowTest::tabCyclesThroughTheWindow()
 {
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.RadioButton2->setChecked(true);  // the group's stop is the checked one
+    form.juliaButton->setChecked(true);  // the group's stop is the checked one
     // From Draw; Save is disabled and skipped.
-    const QStringList expected = {"RadioButton2", "Button9", "CheckBox1",
-                                  "CheckBox2", "Edit5", "Button11", "Button12", "Button2",
-                                  "Button3", "Button4", "Button5", "Button6", "Button7",
-                                  "Button8", "Button1"};
+    const QStringList expected = {"juliaButton", "newColorButton", "detailSwitch",
+                                  "keepSwitch", "limitBox", "raiseLimitButton", "lowerLimitButton", "panLeftButton",
+                                  "panRightButton", "panUpButton", "panDownButton", "zoomOutButton", "zoomInButton",
+                                  "resetViewButton", "drawButton"};
     QStringList seen;
     for (int n = 0; n < expected.size(); ++n) {
         QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
@@ -605,15 +605,15 @@ void TForm1Test::tabCyclesThroughTheWindow()
     }
     QCOMPARE(seen, expected);
     QTest::keyClick(form.windowHandle(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), form.Button8);
+    QCOMPARE(QApplication::focusWidget(), form.resetViewButton);
 }
 
-void TForm1Test::formHasTheWindowColour()
+void MainWindowTest::formHasTheWindowColour()
 {
     // The form is painted with the window colour of the system-colour table
     // (index 5, white), the panels with the button face; before the first
     // render the picture square shows the form.
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QRgb white = qRgb(255, 255, 255);
@@ -622,14 +622,14 @@ void TForm1Test::formHasTheWindowColour()
     QCOMPARE(shot.pixel(5, 5) | 0xFF000000u, white);          // left margin
     QCOMPARE(shot.pixel(32 + 100, 3 + 100) | 0xFF000000u, white);  // the empty picture
     QCOMPARE(shot.pixel(100, 215) | 0xFF000000u, white);      // beside the progress bar
-    // Inside Panel1, left of its labels.
-    const QRgb face = form.Panel1->palette().color(QPalette::Button).rgb();
+    // Inside viewPanel, left of its labels.
+    const QRgb face = form.viewPanel->palette().color(QPalette::Button).rgb();
     QVERIFY(face != white);
     QCOMPARE(shot.pixel(4, 224 + 45) | 0xFF000000u, face);
-    QCOMPARE(shot.pixel(344 + 4, 100) | 0xFF000000u, face);   // Panel2
+    QCOMPARE(shot.pixel(344 + 4, 100) | 0xFF000000u, face);   // settingsPanel
 }
 
-void TForm1Test::screenColors_data()
+void MainWindowTest::screenColors_data()
 {
     QTest::addColumn<int>("color");
     QTest::addColumn<QRgb>("expected");
@@ -649,27 +649,27 @@ void TForm1Test::screenColors_data()
     QTest::newRow("index 31, past the table") << int(0x8000001F) << qRgb(0, 0, 0);
 }
 
-void TForm1Test::screenColors()
+void MainWindowTest::screenColors()
 {
     QFETCH(int, color);
     QFETCH(QRgb, expected);
     QCOMPARE(screenColor(color) | 0xFF000000u, expected);
 }
 
-void TForm1Test::renderShowsTheEngineColours()
+void MainWindowTest::renderShowsTheEngineColours()
 {
     struct Case {
         int mode;
         bool detailed;
     } cases[] = {{0, false}, {1, true}, {2, false}};
     for (const Case &c : cases) {
-        TForm1 form;
+        MainWindow form;
         form.show();
-        (QRadioButton *[]){form.RadioButton1, form.RadioButton2, form.RadioButton3}[c.mode]->setChecked(true);
-        form.CheckBox1->setChecked(c.detailed);
-        form.CheckBox2->setChecked(true);
+        (QRadioButton *[]){form.mandelbrotButton, form.juliaButton, form.exponentialButton}[c.mode]->setChecked(true);
+        form.detailSwitch->setChecked(c.detailed);
+        form.keepSwitch->setChecked(true);
         form.viewParameters().colorNumber = 299;  // wraps into system colours too
-        form.Button1->click();
+        form.drawButton->click();
 
         FakeTarget reference;
         runRender(form.viewParameters(),
@@ -678,72 +678,72 @@ void TForm1Test::renderShowsTheEngineColours()
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x) {
                 const QRgb want = screenColor(reference.picture[y][x]) | 0xFF000000u;
-                mismatches += form.PaintBox1->pixels().pixel(x, y) != want;
-                mismatches += (form.Image1->picture().pixel(x, y) | 0xFF000000u) != want;
+                mismatches += form.paintBox->pixels().pixel(x, y) != want;
+                mismatches += (form.keptImage->picture().pixel(x, y) | 0xFF000000u) != want;
             }
         QCOMPARE(mismatches, 0);
         QCOMPARE(shownPixel(form, 100, 100),
                  screenColor(reference.picture[100][100]) | 0xFF000000u);
-        QCOMPARE(form.ProgressBar1->maximum(), c.detailed ? 200 : 100);
-        QCOMPARE(form.ProgressBar1->value(), form.ProgressBar1->maximum());
-        QVERIFY(form.Button1->isEnabled());
-        QVERIFY(form.Button10->isEnabled());
+        QCOMPARE(form.progressBar->maximum(), c.detailed ? 200 : 100);
+        QCOMPARE(form.progressBar->value(), form.progressBar->maximum());
+        QVERIFY(form.drawButton->isEnabled());
+        QVERIFY(form.saveButton->isEnabled());
     }
 }
 
-void TForm1Test::drawIsDisabledDuringARender()
+void MainWindowTest::drawIsDisabledDuringARender()
 {
-    TForm1 form;
+    MainWindow form;
     form.show();
     QList<bool> drawEnabled;
-    connect(form.ProgressBar1, &QProgressBar::valueChanged, &form,
-            [&] { drawEnabled << form.Button1->isEnabled(); });
-    form.Button1->click();
+    connect(form.progressBar, &QProgressBar::valueChanged, &form,
+            [&] { drawEnabled << form.drawButton->isEnabled(); });
+    form.drawButton->click();
     // Steps 1 ... 100, one per column; the reset to 0 and the last column's
     // 101 (shown as a full bar) change nothing.
     QCOMPARE(drawEnabled.size(), 100);
     QVERIFY(!drawEnabled.contains(true));
-    QVERIFY(form.Button1->isEnabled());
+    QVERIFY(form.drawButton->isEnabled());
 }
 
-void TForm1Test::pictureSurvivesHidingTheKeptImage()
+void MainWindowTest::pictureSurvivesHidingTheKeptImage()
 {
-    // A render with the keep switch off hides Image1; the picture it drew
+    // A render with the keep switch off hides keptImage; the picture it drew
     // must stay on screen after the window repaints.
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.Button1->click();
-    QVERIFY(!form.Image1->isVisible());
+    form.drawButton->click();
+    QVERIFY(!form.keptImage->isVisible());
     form.repaint();
     QCoreApplication::processEvents();
     // The centre never escapes: 101 * 61501 = 0x5EC811.
     QCOMPARE(shownPixel(form, 100, 100), qRgb(0x11, 0xC8, 0x5E));
-    QCOMPARE(shownPixel(form, 0, 0), form.PaintBox1->pixels().pixel(0, 0));
+    QCOMPARE(shownPixel(form, 0, 0), form.paintBox->pixels().pixel(0, 0));
 }
 
-void TForm1Test::typedTextIsNeverRead()
+void MainWindowTest::typedTextIsNeverRead()
 {
-    // The edit boxes only show values: a number typed into Edit1 does not
+    // The edit boxes only show values: a number typed into xBox does not
     // move the view the next render draws.
-    TForm1 form;
-    form.Edit1->setText(QStringLiteral("5"));
-    form.Edit5->setText(QStringLiteral("3"));
-    form.Button1->click();
+    MainWindow form;
+    form.xBox->setText(QStringLiteral("5"));
+    form.limitBox->setText(QStringLiteral("3"));
+    form.drawButton->click();
     QCOMPARE(form.viewParameters().x, -0.5);
     QCOMPARE(form.viewParameters().iterationLimit, 100);
-    QCOMPARE(form.PaintBox1->pixels().pixel(100, 100), qRgb(0x11, 0xC8, 0x5E));  // k = 101
+    QCOMPARE(form.paintBox->pixels().pixel(100, 100), qRgb(0x11, 0xC8, 0x5E));  // k = 101
 }
 
-void TForm1Test::keysDuringARenderWaitForIt()
+void MainWindowTest::keysDuringARenderWaitForIt()
 {
     // A P typed mid-render (the focus went with the disabled Draw, so the
     // plain key acts) starts the next render only once the first has ended.
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QList<int> positions;
-    connect(form.ProgressBar1, &QProgressBar::valueChanged, &form, [&](int value) {
+    connect(form.progressBar, &QProgressBar::valueChanged, &form, [&](int value) {
         positions << value;
         if (positions.size() == 50) {
             QCoreApplication::postEvent(form.windowHandle(),
@@ -752,7 +752,7 @@ void TForm1Test::keysDuringARenderWaitForIt()
                 new QKeyEvent(QEvent::KeyRelease, Qt::Key_P, Qt::NoModifier, QStringLiteral("p")));
         }
     });
-    form.Button1->click();
+    form.drawButton->click();
     QCOMPARE(positions.size(), 100);  // the first render ran undisturbed
     QCOMPARE(QApplication::focusWidget(), &form);  // the window itself, no control
     QTRY_COMPARE(positions.size(), 201);  // 0 again, then 1 ... 100
@@ -761,52 +761,52 @@ void TForm1Test::keysDuringARenderWaitForIt()
         QCOMPARE(positions[101 + n], n + 1);
     }
     QCOMPARE(positions[100], 0);
-    QVERIFY(form.Button1->isEnabled());
+    QVERIFY(form.drawButton->isEnabled());
 }
 
-void TForm1Test::closeDuringARenderWaitsForIt()
+void MainWindowTest::closeDuringARenderWaitsForIt()
 {
-    TForm1 form;
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     bool visibleAtTheEnd = false;
-    connect(form.ProgressBar1, &QProgressBar::valueChanged, &form, [&](int value) {
+    connect(form.progressBar, &QProgressBar::valueChanged, &form, [&](int value) {
         if (value == 10)
             QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
         if (value == 100)
             visibleAtTheEnd = form.isVisible();
     });
-    form.Button1->click();
+    form.drawButton->click();
     QVERIFY(visibleAtTheEnd);
-    QCOMPARE(form.ProgressBar1->value(), 100);
+    QCOMPARE(form.progressBar->value(), 100);
     QTRY_VERIFY(!form.isVisible());
 }
 
-void TForm1Test::renderErrorShowsOneBoxAndEnablesDraw()
+void MainWindowTest::renderErrorShowsOneBoxAndEnablesDraw()
 {
-    TForm1 form;
+    MainWindow form;
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
     for (int n = 0; n < 511; ++n)
-        form.Button6->click();
-    form.CheckBox2->setChecked(true);
-    form.Button1->click();
+        form.zoomOutButton->click();
+    form.keepSwitch->setChecked(true);
+    form.drawButton->click();
     QCOMPARE(reported, QStringList{QString::fromUtf8("浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ")});
-    QVERIFY(form.Button1->isEnabled());
-    QVERIFY(!form.Button10->isEnabled());  // left as it was
+    QVERIFY(form.drawButton->isEnabled());
+    QVERIFY(!form.saveButton->isEnabled());  // left as it was
 
     reported.clear();
-    form.Button8->click();  // back to a view that renders
-    form.Button1->click();
+    form.resetViewButton->click();  // back to a view that renders
+    form.drawButton->click();
     QVERIFY(reported.isEmpty());
-    QVERIFY(form.Button10->isEnabled());
+    QVERIFY(form.saveButton->isEnabled());
 }
 
-void TForm1Test::errorBoxLooksRight()
+void MainWindowTest::errorBoxLooksRight()
 {
-    TForm1 form;
+    MainWindow form;
     form.show();
-    form.RadioButton3->setChecked(true);
+    form.exponentialButton->setChecked(true);
     form.viewParameters().y = 1e19;  // the exponential map's truncation fails at once
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -823,58 +823,58 @@ void TForm1Test::errorBoxLooksRight()
         QCOMPARE(box->standardButton(buttons.value(0)), QMessageBox::Ok);
         box->accept();
     });
-    form.Button1->click();
+    form.drawButton->click();
     QCOMPARE(boxes, 1);
     QCOMPARE(title, QStringLiteral("Dedarezava by Dirararev"));
     QCOMPARE(text, QString::fromUtf8("無効な浮動小数点操作."));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons.size(), 1);
-    QVERIFY(form.Button1->isEnabled());
+    QVERIFY(form.drawButton->isEnabled());
 }
 
-void TForm1Test::saveButtonState()
+void MainWindowTest::saveButtonState()
 {
-    TForm1 form;
-    QVERIFY(!form.Button10->isEnabled());
-    form.CheckBox2->click();                   // checking does not enable Save
-    QVERIFY(!form.Button10->isEnabled());
-    form.Button1->click();                     // a render with the switch on does
-    QVERIFY(form.Button10->isEnabled());
-    form.CheckBox2->click();                   // unchecking disables it
-    QVERIFY(!form.Button10->isEnabled());
-    form.CheckBox2->click();                   // checking again leaves it disabled
-    QVERIFY(!form.Button10->isEnabled());
-    form.RadioButton3->setChecked(true);       // any mode's render enables it again
-    form.Button1->click();
-    QVERIFY(form.Button10->isEnabled());
-    form.CheckBox2->click();
-    form.RadioButton2->setChecked(true);       // a render with the switch off does not
-    form.Button1->click();
-    QVERIFY(!form.Button10->isEnabled());
+    MainWindow form;
+    QVERIFY(!form.saveButton->isEnabled());
+    form.keepSwitch->click();                   // checking does not enable Save
+    QVERIFY(!form.saveButton->isEnabled());
+    form.drawButton->click();                     // a render with the switch on does
+    QVERIFY(form.saveButton->isEnabled());
+    form.keepSwitch->click();                   // unchecking disables it
+    QVERIFY(!form.saveButton->isEnabled());
+    form.keepSwitch->click();                   // checking again leaves it disabled
+    QVERIFY(!form.saveButton->isEnabled());
+    form.exponentialButton->setChecked(true);       // any mode's render enables it again
+    form.drawButton->click();
+    QVERIFY(form.saveButton->isEnabled());
+    form.keepSwitch->click();
+    form.juliaButton->setChecked(true);       // a render with the switch off does not
+    form.drawButton->click();
+    QVERIFY(!form.saveButton->isEnabled());
 }
 
-void TForm1Test::saveWritesAndRemembersTheName()
+void MainWindowTest::saveWritesAndRemembersTheName()
 {
     QTemporaryDir dir;
-    TForm1 form;
+    MainWindow form;
     QStringList offered;
     std::optional<QString> answer;
     form.askSaveFileName = [&](const QString &name) {
         offered << name;
         return answer;
     };
-    form.CheckBox2->click();
-    form.Button1->click();
+    form.keepSwitch->click();
+    form.drawButton->click();
     const ViewParameters before = form.viewParameters();
-    const QImage kept = form.Image1->picture();
+    const QImage kept = form.keptImage->picture();
 
     answer = dir.filePath(QStringLiteral("one.bmp"));
-    form.Button10->click();
+    form.saveButton->click();
     answer = std::nullopt;  // Cancel: nothing written, the name stays
-    form.Button10->click();
+    form.saveButton->click();
     answer = dir.filePath(QStringLiteral("two"));
-    form.Button10->click();
-    form.Button10->click();  // same name again: replaced without a question
+    form.saveButton->click();
+    form.saveButton->click();  // same name again: replaced without a question
 
     QCOMPARE(offered, (QStringList{"fractal.bmp", dir.filePath("one.bmp"),
                                    dir.filePath("one.bmp"), dir.filePath("two")}));
@@ -882,34 +882,34 @@ void TForm1Test::saveWritesAndRemembersTheName()
     QImage written(dir.filePath(QStringLiteral("one.bmp")));
     QCOMPARE(written.convertToFormat(kept.format()), kept);
     QCOMPARE(QFileInfo(dir.filePath("two")).size(), 120054);
-    QVERIFY(form.Button10->isEnabled());
-    QCOMPARE(form.Image1->picture(), kept);
+    QVERIFY(form.saveButton->isEnabled());
+    QCOMPARE(form.keptImage->picture(), kept);
     QCOMPARE(form.viewParameters().x, before.x);
     QCOMPARE(form.viewParameters().w, before.w);
 }
 
-void TForm1Test::saveDialogIsMadeOnFirstUse()
+void MainWindowTest::saveDialogIsMadeOnFirstUse()
 {
-    TForm1 form;
+    MainWindow form;
     QCOMPARE(form.findChild<QFileDialog *>(), nullptr);
-    QFileDialog *dialog = form.SaveDialog1();
+    QFileDialog *dialog = form.saveDialog();
     QVERIFY(dialog);
-    QCOMPARE(dialog->objectName(), QStringLiteral("SaveDialog1"));
-    QCOMPARE(form.SaveDialog1(), dialog);
+    QCOMPARE(dialog->objectName(), QStringLiteral("saveDialog"));
+    QCOMPARE(form.saveDialog(), dialog);
     QCOMPARE(form.findChildren<QFileDialog *>().size(), 1);
 }
 
-void TForm1Test::saveDialogKeepsATypedNameAsIs()
+void MainWindowTest::saveDialogKeepsATypedNameAsIs()
 {
     // The real dialog: the first time it offers fractal.bmp; a name typed
     // without an extension is saved as typed.
     QTemporaryDir dir;
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    TForm1 form;
+    MainWindow form;
     form.show();
-    form.CheckBox2->click();
-    form.Button1->click();
+    form.keepSwitch->click();
+    form.drawButton->click();
 
     QString offered;
     QString filter;
@@ -921,7 +921,7 @@ void TForm1Test::saveDialogKeepsATypedNameAsIs()
             if (dialog->isVisible())
                 dialog->reject();
         });
-        QCOMPARE(dialog, form.SaveDialog1());
+        QCOMPARE(dialog, form.saveDialog());
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
         offered = name->text();
@@ -938,7 +938,7 @@ void TForm1Test::saveDialogKeepsATypedNameAsIs()
         name->setText(QStringLiteral("test"));
         static_cast<QDialog *>(dialog)->accept();
     });
-    form.Button10->click();
+    form.saveButton->click();
     QDir::setCurrent(oldCurrent);
 
     QCOMPARE(offered, QStringLiteral("fractal.bmp"));
@@ -947,19 +947,19 @@ void TForm1Test::saveDialogKeepsATypedNameAsIs()
     QCOMPARE(QFileInfo(dir.filePath("test")).size(), 120054);
 }
 
-void TForm1Test::saveDialogReportsANameTooLong()
+void MainWindowTest::saveDialogReportsANameTooLong()
 {
     // A name over the folder's 255-character limit: the dialog would grey
     // Save and ignore Return; saving it gives the creation error instead.
     QTemporaryDir dir;
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    TForm1 form;
+    MainWindow form;
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
     form.show();
-    form.CheckBox2->click();
-    form.Button1->click();
+    form.keepSwitch->click();
+    form.drawButton->click();
 
     const QString name(300, u'a');
     bool saveEnabled = false;
@@ -978,7 +978,7 @@ void TForm1Test::saveDialogReportsANameTooLong()
                           ->isEnabled();
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    form.Button10->click();
+    form.saveButton->click();
     QDir::setCurrent(oldCurrent);
 
     QVERIFY(saveEnabled);
@@ -987,7 +987,7 @@ void TForm1Test::saveDialogReportsANameTooLong()
     QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
-void TForm1Test::saveDialogEntersAFolderPickedFromItsList()
+void MainWindowTest::saveDialogEntersAFolderPickedFromItsList()
 {
     // "di" typed, the folder dir.bmp picked in the list of matching names
     // with Down and Return: that one Return puts the name into the field
@@ -997,12 +997,12 @@ void TForm1Test::saveDialogEntersAFolderPickedFromItsList()
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(dir.path());
     const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
-    TForm1 form;
+    MainWindow form;
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
     form.show();
-    form.CheckBox2->click();
-    form.Button1->click();
+    form.keepSwitch->click();
+    form.drawButton->click();
 
     QString entered;
     QString fieldAfterEntering = QStringLiteral("-");
@@ -1028,7 +1028,7 @@ void TForm1Test::saveDialogEntersAFolderPickedFromItsList()
         QTest::keyClicks(edit, QStringLiteral("new.bmp"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    form.Button10->click();
+    form.saveButton->click();
 
     QCOMPARE(entered, QDir(dir.path()).filePath(QStringLiteral("dir.bmp")));
     QCOMPARE(fieldAfterEntering, QString());
@@ -1038,7 +1038,7 @@ void TForm1Test::saveDialogEntersAFolderPickedFromItsList()
     QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("dir.bmp/new.bmp"))).size(), 120054);
 }
 
-void TForm1Test::saveDialogPatternLastsOneOpening()
+void MainWindowTest::saveDialogPatternLastsOneOpening()
 {
     // A pattern typed changes what the list shows until the dialog closes;
     // the next time it opens, it lists pictures again.
@@ -1050,10 +1050,10 @@ void TForm1Test::saveDialogPatternLastsOneOpening()
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(dir.path());
     const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
-    TForm1 form;
+    MainWindow form;
     form.show();
-    form.CheckBox2->click();
-    form.Button1->click();
+    form.keepSwitch->click();
+    form.drawButton->click();
 
     // The list is filled and filtered a moment after it is asked to.
     const auto open = [&](const QString &typed, const QStringList &expected) {
@@ -1078,7 +1078,7 @@ void TForm1Test::saveDialogPatternLastsOneOpening()
             };
             QTRY_COMPARE(shown(), expected);
         });
-        form.Button10->click();
+        form.saveButton->click();
     };
     open(QStringLiteral("*.png"), {"b.png"});
     if (QTest::currentTestFailed())
@@ -1089,20 +1089,20 @@ void TForm1Test::saveDialogPatternLastsOneOpening()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.bmp", "b.png"}));
 }
 
-void TForm1Test::saveErrorsAreReported()
+void MainWindowTest::saveErrorsAreReported()
 {
     QTemporaryDir dir;
-    TForm1 form;
+    MainWindow form;
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
     const QString missing = dir.filePath(QStringLiteral("no/such/folder/x.bmp"));
     form.askSaveFileName = [&](const QString &) { return std::optional<QString>(missing); };
-    form.CheckBox2->click();
-    form.Button1->click();
-    form.Button10->click();
+    form.keepSwitch->click();
+    form.drawButton->click();
+    form.saveButton->click();
     QCOMPARE(reported, QStringList{QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません").arg(missing)});
-    QVERIFY(form.Button10->isEnabled());
+    QVERIFY(form.saveButton->isEnabled());
 }
 
-QTEST_MAIN(TForm1Test)
-#include "tform1_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "viewparameters.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KeptImage;
+class Keyboard;
+class PacedDisplay;
+class PaintBox;
+class QCheckBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class SaveDialog;
+struct BuiltWindow;
+
+// The main window. It owns its controls and forwards each command to the
+// view commands, the render or saving, then shows what changed.
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    ViewParameters &viewParameters() { return params_; }
+
+    // Where command errors go; the standard error box unless a test says
+    // otherwise.
+    std::function<void(const QString &)> reportError;
+    // Calendar time in whole seconds, for the colour number.
+    std::function<std::int64_t()> currentTimeSeconds;
+    // Runs the save dialog with the name it should show; nothing on Cancel.
+    std::function<std::optional<QString>(const QString &)> askSaveFileName;
+
+    // The commands, one per button, and the keep switch's click.
+    void draw();
+    void panLeft();
+    void panRight();
+    void panUp();
+    void panDown();
+    void zoomOut();
+    void zoomIn();
+    void resetView();
+    void newColor();
+    void save();
+    void raiseLimit();
+    void lowerLimit();
+    void keepSwitchClicked();
+
+    KeptImage *keptImage = nullptr;
+    PaintBox *paintBox = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QFrame *viewPanel = nullptr;      // the view, its commands and Draw
+    QFrame *settingsPanel = nullptr;  // saving, the switches, the mode and the colour
+    QFrame *limitPanel = nullptr;     // the iteration limit
+    QLineEdit *xBox = nullptr;
+    QLineEdit *yBox = nullptr;
+    QLineEdit *widthBox = nullptr;
+    QLineEdit *colorBox = nullptr;
+    QLineEdit *limitBox = nullptr;
+    QPushButton *drawButton = nullptr;
+    QPushButton *panLeftButton = nullptr;
+    QPushButton *panRightButton = nullptr;
+    QPushButton *panUpButton = nullptr;
+    QPushButton *panDownButton = nullptr;
+    QPushButton *zoomOutButton = nullptr;
+    QPushButton *zoomInButton = nullptr;
+    QPushButton *resetViewButton = nullptr;
+    QPushButton *newColorButton = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *raiseLimitButton = nullptr;
+    QPushButton *lowerLimitButton = nullptr;
+    QCheckBox *detailSwitch = nullptr;
+    QCheckBox *keepSwitch = nullptr;
+    QRadioButton *mandelbrotButton = nullptr;
+    QRadioButton *juliaButton = nullptr;
+    QRadioButton *exponentialButton = nullptr;
+    // Made the first time it is needed: building a file dialog costs more
+    // than the rest of the window.
+    QFileDialog *saveDialog();
+
+    Keyboard *keyboard() const { return keyboard_; }
+    // What a render draws on.
+    PacedDisplay &display() const { return *display_; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void takeControls(const BuiltWindow &built);
+    void connectCommands();
+    std::optional<QString> runSaveDialog(const QString &name);
+    void runCommand(void (MainWindow::*command)());
+    void runInTurn(std::function<void()> work);
+    RenderMode selectedMode() const;
+    QString text(double value) const;
+    static void showText(QLineEdit *edit, const QString &text);
+    void showSaveState();
+
+    Keyboard *keyboard_ = nullptr;
+    std::unique_ptr<PacedDisplay> display_;
+    ViewParameters params_;
+    QChar decimalSeparator_;
+    SaveDialog *saveDialog_ = nullptr;
+    QString saveFileName_ = QStringLiteral("fractal.bmp");
+    // The kept picture holds a render made with the keep switch on, and the
+    // switch has stayed on since: what Save is enabled by.
+    bool keptPictureSavable_ = false;
+    // The command running (first) and those asked for meanwhile, in order.
+    std::deque<std::function<void()>> inTurn_;
+    bool rendering_ = false;
+};
