@@ -3,7 +3,7 @@
 // column has reached the display. Runs on Qt's offscreen platform unless a
 // display is chosen with QT_QPA_PLATFORM (xcb with a DISPLAY for an X server).
 #include "interfacelook.h"
-#include "kernelvariant.h"
+#include "vectorstate.h"
 #include "median.h"
 #include "pixelsink.h"
 #include "render.h"

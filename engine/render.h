@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernelvariant.h"
+#include "kernelchoice.h"
 #include "rendertarget.h"
 #include "viewparameters.h"
 

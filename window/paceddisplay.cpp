@@ -1,6 +1,6 @@
 #include "paceddisplay.h"
 
-#include "kernelvariant.h"
+#include "vectorstate.h"
 #include "keptimage.h"
 #include "keptpicture.h"
 #include "keyboard.h"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "pictureformat.h"
+#include "render.h"
+#include "viewparameters.h"
+
+#include <QByteArray>
+#include <QString>
+
+// A picture to render and write, as the arguments describe it.
+struct BatchRender {
+    // The bytes of argv; "-" is standard output.
+    QByteArray path;
+    PictureFormat format = PictureFormat::Bmp;
+    bool showProgress = false;
+    ViewParameters params;
+    RenderSwitches switches;
+
+    bool writesToStandardOutput() const { return path == "-"; }
+};
+
+// What the program's arguments ask for.
+struct Request {
+    enum Kind { Window, Help, Version, Render };
+    Kind kind = Window;
+    BatchRender render;  // for Render
+};
+
+// One line naming what was wrong with the arguments; nothing has been
+// written.
+struct Refusal {
+    QString message;
+};
+
+// Reads and checks the arguments before any window system is touched.
+// Throws Refusal.
+Request parseArguments(int argc, char *argv[]);

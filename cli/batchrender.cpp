@@ -1,0 +1,80 @@
+#include "batchrender.h"
+
+#include "arguments.h"
+#include "floatingpointerror.h"
+#include "imagerendertarget.h"
+#include "messages.h"
+#include "renderprogress.h"
+#include "saveerror.h"
+#include "savepicture.h"
+#include "standardoutput.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <optional>
+
+#include <unistd.h>
+
+int runBatchRender(const BatchRender &job)
+{
+    const int size = job.switches.pictureSize;
+    ImageRenderTarget target(size);
+    if (target.picture().isNull()) {
+        std::fputs(notEnoughMemory(size).constData(), stderr);
+        return kRefused;
+    }
+    std::optional<RenderProgress> progress;
+    if (job.showProgress) {
+        progress.emplace(STDERR_FILENO);
+        // Counted as the window's bar counts: its maximum is one column short
+        // of the columns, and it stops full.
+        target.setProgressListener(
+            [&progress](int done, int total) { progress->update(done, total - 1); });
+    }
+    // Every message is a line of its own, never drawn over the progress.
+    const auto say = [&progress](const QByteArray &line) {
+        if (progress)
+            progress->erase();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    };
+
+    // Memory runs out in the render's buffers or in the file's bytes; no
+    // file has been touched then (a temporary one is removed on the way out).
+    try {
+        try {
+            runRender(job.params, job.switches, target);
+        } catch (const FloatingPointError &error) {
+            // The window's error-box text, as a line of this program.
+            say(QByteArray("dedarezava: ") + error.what() + ".\n");
+            return kRenderFailed;
+        }
+        if (progress)
+            progress->writing();
+
+        if (job.writesToStandardOutput()) {
+            if (const int systemError = writePictureToStandardOutput(target.picture().image(), job.format)) {
+                say(systemError == ENOMEM ? notEnoughMemory(size)
+                                          : cannotWriteStandardOutput(systemError));
+                return kRefused;
+            }
+            return kDone;
+        }
+        savePicture(target.picture().image(), job.path, job.format);
+    } catch (const SaveError &error) {
+        const QByteArray name = quoted(QString::fromLatin1(job.path)).toUtf8();
+        if (error.isTerminal())
+            say("dedarezava: Not writing a picture to a terminal: " + name
+                + " given to '--render' is one.\n");
+        else if (error.systemError() == ENOMEM)
+            say(notEnoughMemory(size));
+        else
+            say("dedarezava: Cannot write the file " + name + " given to '--render'"
+                + reasonText(error.systemError()) + ".\n");
+        return kRefused;
+    } catch (const std::bad_alloc &) {
+        say(notEnoughMemory(size));
+        return kRefused;
+    }
+    return kDone;
+}

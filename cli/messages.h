@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdio>
+
+// The command line's exit status: done, a floating-point error in the
+// render, or a bad argument, too little memory or output that cannot be
+// written.
+inline constexpr int kDone = 0;
+inline constexpr int kRenderFailed = 1;
+inline constexpr int kRefused = 2;
+
+// The line and its end, in the locale's encoding.
+void printLine(std::FILE *stream, const QString &line);
+
+// ": reason" from the system, or nothing where it gave none.
+QByteArray reasonText(int systemError);
+QByteArray cannotWriteStandardOutput(int systemError);
+QByteArray notEnoughMemory(int size);
+
+// An argument (bytes held one to a character) as GNU coreutils shows a
+// name in a message: in single quotes, printable text as it is, and every
+// control character, invalid UTF-8 byte or other unprintable character in
+// the shell's $'...' form, so that a message is one line, cannot drive the
+// terminal and can be pasted back into a shell.
+QString quoted(const QString &argument);
