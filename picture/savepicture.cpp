@@ -1,6 +1,8 @@
 #include "savepicture.h"
 
 #include "encodedpicture.h"
+#include "fileattributes.h"
+#include "savefolder.h"
 #include "saveerror.h"
 #include "savesignals.h"
 #include "writefully.h"
@@ -13,50 +15,18 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <random>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
 bool namedTemporaryFiles = false;
-
-// Closes the descriptor it holds when it goes out of scope.
-class Fd
-{
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-    // Closes now and reports the error a late write may only show here.
-    int close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 // Returns 0 or the errno of the failed write. Every descriptor written here
 // was just opened, so it stands at the start.
@@ -77,156 +47,9 @@ bool isNoSpace(int error)
     return error == ENOSPC || error == EDQUOT;
 }
 
-// The folder a file is created or replaced in. Opened for reading where the
-// user may (its entries can then be flushed to the disk and its flags read),
-// else only as a place (O_PATH), which is all that the names need.
-struct Folder {
-    Fd fd;
-    bool readable = false;
-    int error = 0;  // why it could not be opened
 
-    explicit Folder(const QByteArray &path)
-    {
-        fd.reset(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        readable = fd.valid();
-        if (!readable && errno == EACCES)
-            fd.reset(::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!fd.valid())
-            error = errno;
-    }
 
-    // Entries may be added but never renamed or removed (chattr +a): a
-    // temporary name made here would stay for good.
-    bool appendOnly() const
-    {
-        int flags = 0;
-        return readable && ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) == 0
-               && (flags & FS_APPEND_FL);
-    }
 
-    // Writes the folder's entries to the disk after a name was given in it.
-    // A folder the user may not read is flushed with the rest of its file
-    // system (file: any descriptor on it). Returns 0 or the errno.
-    int flush(int file) const
-    {
-        if (!readable)
-            return ::syncfs(file) == 0 ? 0 : errno;
-        // Some file systems cannot flush a folder by itself; their entries
-        // go with the file's own flush.
-        if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EOPNOTSUPP)
-            return errno;
-        return 0;
-    }
-};
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-QByteArray nameOf(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
-// The file a symbolic link leads to, followed as far as it goes, so that
-// the link stays a link and its file is the one saved (or created, for a
-// dangling link). A link in a shared sticky folder that belongs neither to
-// the user nor to the folder's owner is refused, as the kernel refuses to
-// follow it there.
-QByteArray resolveLinks(const QByteArray &path, const QString &shown)
-{
-    QByteArray resolved = path;
-    for (int hops = 0;; ++hops) {
-        struct stat link {};
-        if (::lstat(resolved.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return resolved;  // opening it will tell what is wrong
-        if (hops == 40)
-            throw SaveError::cannotCreate(shown, ELOOP);
-        const QByteArray folder = folderOf(resolved);
-        struct stat shared {};
-        if (::stat(folder.constData(), &shared) == 0 && (shared.st_mode & S_ISVTX)
-            && (shared.st_mode & S_IWOTH) && link.st_uid != ::geteuid()
-            && link.st_uid != shared.st_uid)
-            throw SaveError::cannotCreate(shown, EACCES);
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(resolved.constData(), target, sizeof target);
-        if (n < 0)
-            throw SaveError::cannotCreate(shown, errno);
-        const QByteArray next(target, n);
-        resolved = next.startsWith('/') ? next : folder + '/' + next;
-    }
-}
-
-// The extended attributes of a file, its ACL (system.posix_acl_access)
-// among them, by name.
-using Attributes = std::map<QByteArray, QByteArray>;
-
-// Reads all of them; nothing where the user may not read one (user.* needs
-// read permission) or the list changes under the reading.
-std::optional<Attributes> attributesOf(int fd)
-{
-    QByteArray names;
-    for (;;) {
-        const ssize_t size = ::flistxattr(fd, nullptr, 0);
-        if (size < 0)
-            return errno == EOPNOTSUPP ? std::optional<Attributes>(Attributes()) : std::nullopt;
-        names.resize(size);
-        const ssize_t listed = ::flistxattr(fd, names.data(), size_t(names.size()));
-        if (listed >= 0) {
-            names.truncate(listed);
-            break;
-        }
-        if (errno != ERANGE)
-            return std::nullopt;
-    }
-    Attributes attributes;
-    for (const QByteArray &name : names.split('\0')) {
-        if (name.isEmpty())
-            continue;
-        QByteArray value;
-        for (;;) {
-            const ssize_t size = ::fgetxattr(fd, name.constData(), nullptr, 0);
-            if (size < 0)
-                return std::nullopt;
-            value.resize(size);
-            const ssize_t got = ::fgetxattr(fd, name.constData(), value.data(), size_t(size));
-            if (got >= 0) {
-                value.truncate(got);
-                break;
-            }
-            if (errno != ERANGE)
-                return std::nullopt;
-        }
-        attributes.emplace(name, value);
-    }
-    return attributes;
-}
-
-// Makes the file's extended attributes exactly these: what a new file got
-// from the system (the folder's default ACL, a security label) goes, what
-// the old file had comes. Returns false where that cannot be done exactly
-// (a security.* or trusted.* attribute the user may not set).
-bool giveAttributes(int fd, const Attributes &wanted)
-{
-    const std::optional<Attributes> has = attributesOf(fd);
-    if (!has)
-        return false;
-    for (const auto &[name, value] : *has)
-        if (!wanted.count(name) && ::fremovexattr(fd, name.constData()) != 0)
-            return false;
-    for (const auto &[name, value] : wanted) {
-        const auto there = has->find(name);
-        if (there != has->end() && there->second == value)
-            continue;
-        if (::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
-            return false;
-    }
-    return attributesOf(fd) == wanted;
-}
 
 // A file written beside the target that takes its name at the end. Where
 // the file system allows, it has no name at all while it is written
@@ -250,19 +73,10 @@ public:
             return EOPNOTSUPP;
         }
         // No O_TMPFILE here (FUSE, NFS, older kernels) or not wanted.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            SaveSignals::Hold hold;
-            pickName();
-            fd_.reset(::openat(folder, name_, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666));
-            if (fd_.valid()) {
-                named_ = true;
-                SaveSignals::track(folder, name_);
-                return 0;
-            }
-            if (errno != EEXIST)
-                return errno;
-        }
-        return EEXIST;
+        return takeHiddenName([this](const char *name) {
+            fd_.reset(::openat(folder_, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666));
+            return fd_.valid() ? 0 : errno;
+        });
     }
 
     int fd() const { return fd_.get(); }
@@ -337,16 +151,31 @@ private:
     int link()
     {
         const QByteArray self = procPath();
+        return takeHiddenName([&self, this](const char *name) {
+            return ::linkat(AT_FDCWD, self.constData(), folder_, name, AT_SYMLINK_FOLLOW) == 0
+                       ? 0
+                       : errno;
+        });
+    }
+
+    // Gives the file a hidden name of its own in the folder: make(name)
+    // tries one and returns 0 or the errno, and a name that is taken means
+    // another try. The signal handlers know the name from the moment it
+    // exists. Returns 0 or the errno of the failure.
+    template<typename Make>
+    int takeHiddenName(Make make)
+    {
         for (int attempt = 0; attempt < 100; ++attempt) {
             SaveSignals::Hold hold;
             pickName();
-            if (::linkat(AT_FDCWD, self.constData(), folder_, name_, AT_SYMLINK_FOLLOW) == 0) {
+            const int error = make(name_);
+            if (error == 0) {
                 named_ = true;
                 SaveSignals::track(folder_, name_);
                 return 0;
             }
-            if (errno != EEXIST)
-                return errno;
+            if (error != EEXIST)
+                return error;
         }
         return EEXIST;
     }
