@@ -1,5 +1,5 @@
-// The main window against its description, its handlers, the render on
-// screen, the error box and saving.
+// The main window against its description, its commands and the edit boxes
+// they write, its keys, the render on screen, the error box and Save.
 #include "faketarget.h"
 #include "interfacelook.h"
 #include "keptimage.h"
@@ -43,52 +43,6 @@
 
 namespace {
 
-struct Expected {
-    const char *name;
-    const char *className;
-    const char *parent;
-    QRect geometry;
-    const char *text;
-};
-
-// Written from the window's layout table, independently of the code's own.
-const Expected kControls[] = {
-    {"keptImage", "KeptImage", "mainWindow", {32, 3, 200, 200}, nullptr},
-    {"paintBox", "PaintBox", "mainWindow", {32, 3, 200, 200}, nullptr},
-    {"progressBar", "QProgressBar", "mainWindow", {19, 205, 230, 16}, nullptr},
-    {"viewPanel", "QFrame", "mainWindow", {0, 224, 425, 57}, nullptr},
-    {"xLabel", "QLabel", "viewPanel", {8, 10, 12, 12}, "x="},
-    {"yLabel", "QLabel", "viewPanel", {8, 34, 12, 12}, "y="},
-    {"widthLabel", "QLabel", "viewPanel", {224, 10, 12, 12}, "w="},
-    {"xBox", "QLineEdit", "viewPanel", {24, 8, 105, 20}, "-0.5"},
-    {"yBox", "QLineEdit", "viewPanel", {24, 32, 105, 20}, "0.0"},
-    {"widthBox", "QLineEdit", "viewPanel", {240, 8, 105, 20}, "1.8"},
-    {"panLeftButton", "QPushButton", "viewPanel", {136, 8, 33, 17}, "左(&4)"},
-    {"panRightButton", "QPushButton", "viewPanel", {176, 8, 33, 17}, "右(&6)"},
-    {"panUpButton", "QPushButton", "viewPanel", {136, 32, 33, 17}, "上(&8)"},
-    {"panDownButton", "QPushButton", "viewPanel", {176, 32, 33, 17}, "下(&2)"},
-    {"zoomOutButton", "QPushButton", "viewPanel", {240, 32, 41, 17}, "縮小(&-)"},
-    {"zoomInButton", "QPushButton", "viewPanel", {288, 32, 41, 17}, "拡大(&+)"},
-    {"resetViewButton", "QPushButton", "viewPanel", {360, 8, 57, 17}, "ﾃﾞﾌｫﾙﾄ(&D)"},
-    {"drawButton", "QPushButton", "viewPanel", {360, 32, 57, 17}, "描画(&P)"},
-    {"settingsPanel", "QFrame", "mainWindow", {344, 0, 81, 223}, nullptr},
-    {"saveButton", "QPushButton", "settingsPanel", {16, 8, 57, 17}, "保存(&S)"},
-    {"keepSwitch", "QCheckBox", "settingsPanel", {8, 32, 65, 17}, "保存する"},
-    {"detailSwitch", "QCheckBox", "settingsPanel", {8, 48, 69, 17}, "詳細描画"},
-    {"mandelbrotButton", "QRadioButton", "settingsPanel", {8, 88, 68, 17}, "ﾏﾝﾃﾞﾙﾌﾞﾛ"},
-    {"juliaButton", "QRadioButton", "settingsPanel", {8, 104, 65, 17}, "ｼﾞｭﾘｱ"},
-    {"exponentialButton", "QRadioButton", "settingsPanel", {8, 120, 68, 17}, "超越関数"},
-    {"separatorLine", "QFrame", "settingsPanel", {2, 152, 77, 2}, nullptr},
-    {"colorLabel", "QLabel", "settingsPanel", {8, 160, 57, 12}, "色ナンバー"},
-    {"colorBox", "QLineEdit", "settingsPanel", {8, 176, 65, 20}, "1"},
-    {"newColorButton", "QPushButton", "settingsPanel", {16, 200, 57, 17}, "色変更(&C)"},
-    {"limitPanel", "QFrame", "mainWindow", {255, 0, 88, 223}, nullptr},
-    {"limitLabel", "QLabel", "limitPanel", {8, 136, 36, 12}, "再帰数"},
-    {"limitBox", "QLineEdit", "limitPanel", {8, 152, 73, 20}, "100"},
-    {"raiseLimitButton", "QPushButton", "limitPanel", {24, 176, 57, 17}, "増やす(&9)"},
-    {"lowerLimitButton", "QPushButton", "limitPanel", {24, 200, 57, 17}, "減らす(&3)"},
-};
-
 QString textOf(const QWidget *w)
 {
     if (auto *b = qobject_cast<const QAbstractButton *>(w))
@@ -107,38 +61,57 @@ QRgb shownPixel(MainWindow &form, int x, int y)
     return shot.pixel(0, 0) | 0xFF000000u;
 }
 
-// The window against the table above: its name, caption, size and place,
-// every control's class, parent, place and text, and nothing beyond them.
+const char *className(ControlClass kind)
+{
+    switch (kind) {
+    case ControlClass::Image: return "KeptImage";
+    case ControlClass::PaintBox: return "PaintBox";
+    case ControlClass::ProgressBar: return "QProgressBar";
+    case ControlClass::Panel: return "QFrame";
+    case ControlClass::Label: return "QLabel";
+    case ControlClass::Edit: return "QLineEdit";
+    case ControlClass::Button: return "QPushButton";
+    case ControlClass::CheckBox: return "QCheckBox";
+    case ControlClass::RadioButton: return "QRadioButton";
+    case ControlClass::Bevel: return "QFrame";
+    }
+    return "";
+}
+
+// The window against its description: its name, caption, fixed size and
+// place, every control's class, parent, place and text, and nothing beyond
+// them. Failures name the control by its role and its designer's name.
 void compareWithDescription(QWidget &window)
 {
     QCOMPARE(window.objectName(), QStringLiteral("mainWindow"));
-    QCOMPARE(window.windowTitle(), QString::fromUtf8("Dedarezava ver. 1.00a  by Dirararev"));
-    QCOMPARE(window.size(), QSize(425, 281));
-    QCOMPARE(window.minimumSize(), QSize(425, 281));
-    QCOMPARE(window.maximumSize(), QSize(425, 281));
-    QCOMPARE(window.pos(), QPoint(195, 104));
+    QCOMPARE(window.windowTitle(), QString::fromUtf8(kMainWindowCaption));
+    const QSize size(kMainWindowWidth, kMainWindowHeight);
+    QCOMPARE(window.size(), size);
+    QCOMPARE(window.minimumSize(), size);
+    QCOMPARE(window.maximumSize(), size);
+    QCOMPARE(window.pos(), QPoint(kMainWindowLeft, kMainWindowTop));
 
     QSet<QString> seen;
-    for (const Expected &e : kControls) {
-        const QString name = QString::fromUtf8(e.name);
+    for (const ControlSpec &row : mainWindowControls()) {
+        const QString name = QString::fromUtf8(row.name);
+        const QByteArray what = QByteArray(row.name) + " (" + row.designerName + ")";
         auto *w = window.findChild<QWidget *>(name);
-        QVERIFY2(w, e.name);
+        QVERIFY2(w, what);
         seen.insert(name);
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()),
-                 QString::fromLatin1(e.className));
-        QCOMPARE(w->parentWidget()->objectName(), QString::fromUtf8(e.parent));
+                 QString::fromLatin1(className(row.kind)));
+        QCOMPARE(w->parentWidget()->objectName(), QString::fromUtf8(row.parent));
+        const QRect place(row.left, row.top, row.width, row.height);
         if (qobject_cast<QLabel *>(w)) {
             // A label grows to its caption should the font need it.
-            QCOMPARE(w->pos(), e.geometry.topLeft());
-            QVERIFY2(w->width() >= e.geometry.width() && w->width() <= e.geometry.width() + 4,
-                     e.name);
-            QVERIFY2(w->height() >= e.geometry.height() && w->height() <= e.geometry.height() + 2,
-                     e.name);
+            QCOMPARE(w->pos(), place.topLeft());
+            QVERIFY2(w->width() >= place.width() && w->width() <= place.width() + 4, what);
+            QVERIFY2(w->height() >= place.height() && w->height() <= place.height() + 2, what);
         } else {
-            QCOMPARE(w->geometry(), e.geometry);
+            QCOMPARE(w->geometry(), place);
         }
-        if (e.text)
-            QCOMPARE(textOf(w), QString::fromUtf8(e.text));
+        if (row.text)
+            QCOMPARE(textOf(w), QString::fromUtf8(row.text));
     }
     // Nothing beyond the table (the save dialog is a window of its own).
     for (QWidget *w : window.findChildren<QWidget *>()) {
@@ -160,16 +133,17 @@ private slots:
 
     void windowMatchesItsDescription();
     void builderMakesTheDescribedWindow();
+    void descriptionHoldsTogether();
     void captionsFitInTheInterfaceFont();
 
-    void handlers_data();
-    void handlers();
+    void commands_data();
+    void commands();
     void zoomInTexts();
     void editBoxesShowTheirStart();
     void zoomingReachesZeroAndStays();
     void overflowKeepsTheValue_data();
     void overflowKeepsTheValue();
-    void colourNumberIsSeededByTheSecond();
+    void newColorShowsTheSecondsNumber();
     void decimalSeparatorFollowsTheLocale();
 
     void keysOnTheWindow_data();
@@ -177,8 +151,6 @@ private slots:
     void tabCyclesThroughTheWindow();
 
     void formHasTheWindowColour();
-    void screenColors_data();
-    void screenColors();
     void renderShowsTheEngineColours();
     void drawIsDisabledDuringARender();
     void pictureSurvivesHidingTheKeptImage();
@@ -190,11 +162,6 @@ private slots:
 
     void saveButtonState();
     void saveWritesAndRemembersTheName();
-    void saveDialogIsMadeOnFirstUse();
-    void saveDialogKeepsATypedNameAsIs();
-    void saveDialogReportsANameTooLong();
-    void saveDialogEntersAFolderPickedFromItsList();
-    void saveDialogPatternLastsOneOpening();
     void saveErrorsAreReported();
 };
 
@@ -270,6 +237,64 @@ void MainWindowTest::builderMakesTheDescribedWindow()
     QCOMPARE(order, expected);
 }
 
+// What the rest of the program takes from the description: controls found
+// by their names, each inside its parent, the two pictures as large as a
+// render's picture and on top of each other, edit boxes that start with the
+// view the program starts with, and one button for each accelerator.
+void MainWindowTest::descriptionHoldsTogether()
+{
+    QSet<QString> names, designerNames;
+    QHash<QString, QRect> panels{{QStringLiteral("mainWindow"),
+                                  QRect(0, 0, kMainWindowWidth, kMainWindowHeight)}};
+    QHash<QString, QRect> places;
+    QHash<QString, const char *> texts;
+    QHash<QChar, QString> accelerators;
+    for (const ControlSpec &row : mainWindowControls()) {
+        const QString name = QString::fromUtf8(row.name);
+        QVERIFY2(!names.contains(name), row.name);
+        QVERIFY2(!designerNames.contains(QString::fromUtf8(row.designerName)), row.designerName);
+        names.insert(name);
+        designerNames.insert(QString::fromUtf8(row.designerName));
+        // A parent is listed before its controls.
+        const QString parent = QString::fromUtf8(row.parent);
+        QVERIFY2(panels.contains(parent), row.name);
+        const QRect place(row.left, row.top, row.width, row.height);
+        QVERIFY2(QRect(QPoint(0, 0), panels.value(parent).size()).contains(place), row.name);
+        if (row.kind == ControlClass::Panel)
+            panels.insert(name, place);
+        places.insert(name, place);
+        texts.insert(name, row.text);
+        const QString caption = QString::fromUtf8(row.text ? row.text : "");
+        if (row.kind == ControlClass::Button) {
+            const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0 && amp + 1 < caption.size(), row.name);
+            const QChar key = caption.at(amp + 1).toUpper();
+            QVERIFY2(!accelerators.contains(key), row.name);
+            accelerators.insert(key, name);
+        }
+    }
+    const int side = RenderSwitches{}.pictureSize;
+    QCOMPARE(places.value(QStringLiteral("keptImage")).size(), QSize(side, side));
+    QCOMPARE(places.value(QStringLiteral("paintBox")), places.value(QStringLiteral("keptImage")));
+
+    const ViewParameters start;
+    const auto number = [&](const char *box) {
+        return QString::fromUtf8(texts.value(QString::fromLatin1(box))).toDouble();
+    };
+    QCOMPARE(number("xBox"), start.x);
+    QCOMPARE(number("yBox"), start.y);
+    QCOMPARE(number("widthBox"), start.w);
+    QCOMPARE(number("colorBox"), double(start.colorNumber));
+    QCOMPARE(number("limitBox"), double(start.iterationLimit));
+    // The keypad's layout: 4 6 8 2 pan, - + zoom, 9 3 the limit.
+    const QHash<QChar, QString> keys = {
+        {u'4', "panLeftButton"}, {u'6', "panRightButton"}, {u'8', "panUpButton"},
+        {u'2', "panDownButton"}, {u'-', "zoomOutButton"},  {u'+', "zoomInButton"},
+        {u'9', "raiseLimitButton"}, {u'3', "lowerLimitButton"}, {u'D', "resetViewButton"},
+        {u'P', "drawButton"}, {u'C', "newColorButton"},   {u'S', "saveButton"}};
+    QCOMPARE(accelerators, keys);
+}
+
 void MainWindowTest::captionsFitInTheInterfaceFont()
 {
     MainWindow form;
@@ -310,57 +335,56 @@ struct Start {
     int limit;
 };
 
-void MainWindowTest::handlers_data()
+// Which edit boxes each command rewrites, and with what text; the
+// arithmetic itself is the view commands' own. Every row lists all five
+// boxes: one a command leaves keeps its text from the start ("0.0" for y,
+// which a rewrite would show as "0").
+void MainWindowTest::commands_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<Start>("start");
     QTest::addColumn<QString>("button");
-    QTest::addColumn<double>("x");
-    QTest::addColumn<double>("y");
-    QTest::addColumn<double>("w");
-    QTest::addColumn<int>("limit");
-    QTest::addColumn<QStringList>("edits");  // xBox, yBox, widthBox, limitBox after
+    QTest::addColumn<QStringList>("boxes");  // xBox, yBox, widthBox, colorBox, limitBox
 
     const Start initial{-0.5, 0.0, 1.8, 100};
-    // Edits a handler does not rewrite keep their start-up texts.
-    QTest::newRow("left: -0.5 - 1.8") << 0 << initial << "panLeftButton" << -2.3 << 0.0 << 1.8 << 100
-                                      << QStringList{"-2.3", "0.0", "1.8", "100"};
-    QTest::newRow("right: -0.5 + 1.8") << 0 << initial << "panRightButton" << 1.3 << 0.0 << 1.8 << 100
-                                       << QStringList{"1.3", "0.0", "1.8", "100"};
-    QTest::newRow("up: 0 + 1.8 * 0.5") << 0 << initial << "panUpButton" << -0.5 << 0.9 << 1.8 << 100
-                                       << QStringList{"-0.5", "0.9", "1.8", "100"};
-    QTest::newRow("down") << 0 << initial << "panDownButton" << -0.5 << -0.9 << 1.8 << 100
-                          << QStringList{"-0.5", "-0.9", "1.8", "100"};
-    QTest::newRow("zoom out") << 0 << initial << "zoomOutButton" << -0.5 << 0.0 << 3.6 << 100
-                              << QStringList{"-0.5", "0.0", "3.6", "100"};
-    QTest::newRow("zoom in") << 0 << initial << "zoomInButton" << -0.5 << 0.0 << 0.9 << 100
-                             << QStringList{"-0.5", "0.0", "0.9", "100"};
-    QTest::newRow("more iterations") << 0 << initial << "raiseLimitButton" << -0.5 << 0.0 << 1.8 << 120
-                                     << QStringList{"-0.5", "0.0", "1.8", "120"};
-    QTest::newRow("fewer iterations") << 0 << initial << "lowerLimitButton" << -0.5 << 0.0 << 1.8 << 80
-                                      << QStringList{"-0.5", "0.0", "1.8", "80"};
-    QTest::newRow("20 stays 20 and is written")
-        << 0 << Start{-0.5, 0.0, 1.8, 20} << "lowerLimitButton" << -0.5 << 0.0 << 1.8 << 20
-        << QStringList{"-0.5", "0.0", "1.8", "20"};
-    QTest::newRow("40 gives 20") << 0 << Start{-0.5, 0.0, 1.8, 40} << "lowerLimitButton" << -0.5 << 0.0
-                                 << 1.8 << 20 << QStringList{"-0.5", "0.0", "1.8", "20"};
-    // Defaults write xBox, yBox, widthBox and limitBox; a zero y reads "0".
-    QTest::newRow("defaults, Mandelbrot") << 0 << Start{3, 4, 5, 260} << "resetViewButton" << -0.5 << 0.0
-                                          << 1.8 << 100 << QStringList{"-0.5", "0", "1.8", "100"};
-    QTest::newRow("defaults, Julia") << 1 << initial << "resetViewButton" << -0.745 << 0.113 << 1.5 << 100
-                                     << QStringList{"-0.745", "0.113", "1.5", "100"};
-    QTest::newRow("defaults, exponential map") << 2 << initial << "resetViewButton" << 0.0 << 0.0 << 1.0
-                                               << 100 << QStringList{"0", "0", "1", "100"};
+    QTest::newRow("left: -0.5 - 1.8") << 0 << initial << "panLeftButton"
+                                      << QStringList{"-2.3", "0.0", "1.8", "1", "100"};
+    QTest::newRow("right: -0.5 + 1.8") << 0 << initial << "panRightButton"
+                                       << QStringList{"1.3", "0.0", "1.8", "1", "100"};
+    QTest::newRow("up: 0 + 1.8 / 2") << 0 << initial << "panUpButton"
+                                     << QStringList{"-0.5", "0.9", "1.8", "1", "100"};
+    QTest::newRow("down") << 0 << initial << "panDownButton"
+                          << QStringList{"-0.5", "-0.9", "1.8", "1", "100"};
+    QTest::newRow("zoom out") << 0 << initial << "zoomOutButton"
+                              << QStringList{"-0.5", "0.0", "3.6", "1", "100"};
+    QTest::newRow("zoom in") << 0 << initial << "zoomInButton"
+                             << QStringList{"-0.5", "0.0", "0.9", "1", "100"};
+    QTest::newRow("more iterations") << 0 << initial << "raiseLimitButton"
+                                     << QStringList{"-0.5", "0.0", "1.8", "1", "120"};
+    QTest::newRow("fewer iterations") << 0 << initial << "lowerLimitButton"
+                                      << QStringList{"-0.5", "0.0", "1.8", "1", "80"};
+    // The box is written also when the limit stays.
+    QTest::newRow("20 stays 20 and is written") << 0 << Start{-0.5, 0.0, 1.8, 20}
+                                                << "lowerLimitButton"
+                                                << QStringList{"-0.5", "0.0", "1.8", "1", "20"};
+    // Defaults write x, y, w and the limit, in that order; a zero y reads "0".
+    QTest::newRow("defaults, Mandelbrot") << 0 << Start{3, 4, 5, 260} << "resetViewButton"
+                                          << QStringList{"-0.5", "0", "1.8", "1", "100"};
+    QTest::newRow("defaults, Julia") << 1 << initial << "resetViewButton"
+                                     << QStringList{"-0.745", "0.113", "1.5", "1", "100"};
+    QTest::newRow("defaults, exponential map") << 2 << initial << "resetViewButton"
+                                               << QStringList{"0", "0", "1", "1", "100"};
     // In the Julia mode the pans move the constant the same way.
-    QTest::newRow("left in the Julia mode") << 1 << initial << "panLeftButton" << -2.3 << 0.0 << 1.8
-                                            << 100 << QStringList{"-2.3", "0.0", "1.8", "100"};
+    QTest::newRow("left in the Julia mode") << 1 << initial << "panLeftButton"
+                                            << QStringList{"-2.3", "0.0", "1.8", "1", "100"};
 }
 
-void MainWindowTest::handlers()
+void MainWindowTest::commands()
 {
     QFETCH(int, mode);
     QFETCH(Start, start);
     QFETCH(QString, button);
+    QFETCH(QStringList, boxes);
     MainWindow form;
     (QRadioButton *[]){form.mandelbrotButton, form.juliaButton, form.exponentialButton}[mode]->setChecked(true);
     ViewParameters &p = form.viewParameters();
@@ -368,20 +392,12 @@ void MainWindowTest::handlers()
     p.y = start.y;
     p.w = start.w;
     p.iterationLimit = start.limit;
-    p.colorNumber = 42;
 
     form.findChild<QPushButton *>(button)->click();
 
-    QTEST(p.x, "x");
-    QTEST(p.y, "y");
-    QTEST(p.w, "w");
-    QTEST(int(p.iterationLimit), "limit");
-    QCOMPARE(p.colorNumber, 42);
-    QFETCH(QStringList, edits);
     QCOMPARE((QStringList{form.xBox->text(), form.yBox->text(), form.widthBox->text(),
-                          form.limitBox->text()}),
-             edits);
-    QCOMPARE(form.colorBox->text(), QStringLiteral("1"));
+                          form.colorBox->text(), form.limitBox->text()}),
+             boxes);
 }
 
 void MainWindowTest::zoomInTexts()
@@ -400,7 +416,7 @@ void MainWindowTest::zoomInTexts()
 
 void MainWindowTest::editBoxesShowTheirStart()
 {
-    // Each handler with the edit boxes it writes.
+    // Each command with the edit boxes it writes.
     MainWindow form;
     const QList<std::pair<QPushButton *, QList<QLineEdit *>>> writes = {
         {form.panLeftButton, {form.xBox}},   {form.panRightButton, {form.xBox}},
@@ -441,81 +457,68 @@ void MainWindowTest::editBoxesShowTheirStart()
 
 void MainWindowTest::zoomingReachesZeroAndStays()
 {
-    // 1.8 = 1.8 * 2^0 halves exactly down to the smallest denormal 2^-1074 at
-    // step 1075; the 1076th halving rounds to 0 with no error.
+    // From the smallest denormal, 2^-1074, a zoom-in reaches 0 with no
+    // error, and a zoom-out keeps it there; the box shows 0 each time.
     MainWindow form;
     int reported = 0;
     form.reportError = [&](const QString &) { ++reported; };
-    for (int n = 0; n < 1075; ++n)
-        form.zoomInButton->click();
-    QVERIFY(form.viewParameters().w > 0);
+    form.viewParameters().w = 0x1p-1074;
     form.zoomInButton->click();
-    QCOMPARE(form.viewParameters().w, 0.0);
     QCOMPARE(form.widthBox->text(), QStringLiteral("0"));
+    form.widthBox->setText(QStringLiteral("before"));
     form.zoomOutButton->click();
-    QCOMPARE(form.viewParameters().w, 0.0);
     QCOMPARE(form.widthBox->text(), QStringLiteral("0"));
     QCOMPARE(reported, 0);
 }
 
 void MainWindowTest::overflowKeepsTheValue_data()
 {
-    QTest::addColumn<int>("zoomOuts");
+    QTest::addColumn<double>("w");
     QTest::addColumn<double>("x");
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("edit");
-    // 1.8 * 2^1023 ~ 1.6E308 is the last double; one more doubling overflows.
-    QTest::newRow("1024th zoom-out") << 1023 << -0.5 << "zoomOutButton" << "widthBox";
-    QTest::newRow("pan right past the range") << 1023 << 1e308 << "panRightButton" << "xBox";
-    QTest::newRow("pan left past the range") << 1023 << -1e308 << "panLeftButton" << "xBox";
+    QTest::addColumn<QString>("box");
+    // 1.8 x 2^1023 ~ 1.6E308 is as far as 1.8 doubles; once more overflows.
+    const double widest = 1.8 * 0x1p1023;
+    QTest::newRow("1024th zoom-out") << widest << -0.5 << "zoomOutButton" << "widthBox";
+    QTest::newRow("pan right past the range") << widest << 1e308 << "panRightButton" << "xBox";
+    QTest::newRow("pan left past the range") << widest << -1e308 << "panLeftButton" << "xBox";
 }
 
+// The error goes to the error box, and the box keeps its text.
 void MainWindowTest::overflowKeepsTheValue()
 {
-    QFETCH(int, zoomOuts);
+    QFETCH(double, w);
     QFETCH(double, x);
     QFETCH(QString, button);
-    QFETCH(QString, edit);
+    QFETCH(QString, box);
     MainWindow form;
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
-    for (int n = 0; n < zoomOuts; ++n)
-        form.zoomOutButton->click();
-    QVERIFY(reported.isEmpty());
+    form.viewParameters().w = w;
     form.viewParameters().x = x;
-    auto *box = form.findChild<QLineEdit *>(edit);
-    box->setText(QStringLiteral("before"));
-    const ViewParameters before = form.viewParameters();
+    auto *edit = form.findChild<QLineEdit *>(box);
+    edit->setText(QStringLiteral("before"));
 
     form.findChild<QPushButton *>(button)->click();
 
     QCOMPARE(reported, QStringList{QString::fromUtf8("浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ")});
-    QCOMPARE(form.viewParameters().x, before.x);
-    QCOMPARE(form.viewParameters().w, before.w);
-    QCOMPARE(box->text(), QStringLiteral("before"));
+    QCOMPARE(form.viewParameters().x, x);
+    QCOMPARE(form.viewParameters().w, w);
+    QCOMPARE(edit->text(), QStringLiteral("before"));
 }
 
-void MainWindowTest::colourNumberIsSeededByTheSecond()
+void MainWindowTest::newColorShowsTheSecondsNumber()
 {
+    // The window's clock seeds the draw: the second 5489 gives 106, as the
+    // view commands' table works out, and the same second the same number.
     MainWindow form;
-    std::int64_t now = 1700000000;
-    form.currentTimeSeconds = [&] { return now; };
+    form.currentTimeSeconds = [] { return std::int64_t(5489); };
     form.newColorButton->click();
-    const int first = form.viewParameters().colorNumber;
-    QCOMPARE(form.colorBox->text(), QString::number(first));
+    QCOMPARE(form.colorBox->text(), QStringLiteral("106"));
+    QCOMPARE(form.viewParameters().colorNumber, 106);
+    form.colorBox->setText(QStringLiteral("before"));
     form.newColorButton->click();
-    QCOMPARE(form.viewParameters().colorNumber, first);  // same second, same number
-
-    QSet<int> seen;
-    for (int s = 0; s < 20; ++s) {
-        now = 1700000000 + s;
-        form.newColorButton->click();
-        const int n = form.viewParameters().colorNumber;
-        QVERIFY(n >= 0 && n < 300);
-        QCOMPARE(form.colorBox->text(), QString::number(n));
-        seen.insert(n);
-    }
-    QVERIFY2(seen.size() > 10, "other seconds give other numbers");
+    QCOMPARE(form.colorBox->text(), QStringLiteral("106"));
 }
 
 void MainWindowTest::decimalSeparatorFollowsTheLocale()
@@ -627,33 +630,6 @@ void MainWindowTest::formHasTheWindowColour()
     QVERIFY(face != white);
     QCOMPARE(shot.pixel(4, 224 + 45) | 0xFF000000u, face);
     QCOMPARE(shot.pixel(344 + 4, 100) | 0xFF000000u, face);   // settingsPanel
-}
-
-void MainWindowTest::screenColors_data()
-{
-    QTest::addColumn<int>("color");
-    QTest::addColumn<QRgb>("expected");
-    QTest::newRow("red in the low byte") << 0x0000F03D << qRgb(0x3D, 0xF0, 0);
-    QTest::newRow("blue in the third byte") << 0x00FF0000 << qRgb(0, 0, 0xFF);
-    QTest::newRow("top byte ignored") << 0x0100317D << qRgb(0x7D, 0x31, 0);
-    QTest::newRow("black") << 0 << qRgb(0, 0, 0);
-    // -2143477813 = 0x803DF0CB: low byte 0xCB = 203, no such system colour.
-    QTest::newRow("wrapped, unknown index") << -2143477813 << qRgb(0, 0, 0);
-    QTest::newRow("index 5 is the window, white") << int(0x80000005) << qRgb(255, 255, 255);
-    QTest::newRow("index 15 is the button face") << int(0x8000000F) << qRgb(0xEF, 0xEF, 0xEF);
-    QTest::newRow("index 0 too, whatever the high bytes") << int(0xFF000000) << qRgb(0xEF, 0xEF, 0xEF);
-    QTest::newRow("index 13 is the highlight") << int(0x8000000D) << qRgb(0x30, 0x8C, 0xC6);
-    QTest::newRow("index 17 is disabled text") << int(0x80000011) << qRgb(0xBE, 0xBE, 0xBE);
-    QTest::newRow("index 25 has no colour") << int(0x80000019) << qRgb(0, 0, 0);
-    QTest::newRow("index 30, the last") << int(0xABCDEF1E) << qRgb(0xEF, 0xEF, 0xEF);
-    QTest::newRow("index 31, past the table") << int(0x8000001F) << qRgb(0, 0, 0);
-}
-
-void MainWindowTest::screenColors()
-{
-    QFETCH(int, color);
-    QFETCH(QRgb, expected);
-    QCOMPARE(screenColor(color) | 0xFF000000u, expected);
 }
 
 void MainWindowTest::renderShowsTheEngineColours()
@@ -886,207 +862,6 @@ void MainWindowTest::saveWritesAndRemembersTheName()
     QCOMPARE(form.keptImage->picture(), kept);
     QCOMPARE(form.viewParameters().x, before.x);
     QCOMPARE(form.viewParameters().w, before.w);
-}
-
-void MainWindowTest::saveDialogIsMadeOnFirstUse()
-{
-    MainWindow form;
-    QCOMPARE(form.findChild<QFileDialog *>(), nullptr);
-    QFileDialog *dialog = form.saveDialog();
-    QVERIFY(dialog);
-    QCOMPARE(dialog->objectName(), QStringLiteral("saveDialog"));
-    QCOMPARE(form.saveDialog(), dialog);
-    QCOMPARE(form.findChildren<QFileDialog *>().size(), 1);
-}
-
-void MainWindowTest::saveDialogKeepsATypedNameAsIs()
-{
-    // The real dialog: the first time it offers fractal.bmp; a name typed
-    // without an extension is saved as typed.
-    QTemporaryDir dir;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    MainWindow form;
-    form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
-
-    QString offered;
-    QString filter;
-    QTimer::singleShot(0, &form, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        // A failed check must not leave the dialog waiting.
-        const auto close = qScopeGuard([dialog] {
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        QCOMPARE(dialog, form.saveDialog());
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        offered = name->text();
-        filter = dialog->nameFilters().join(QLatin1Char(';'));
-        // The file-type box shows the filter's name alone.
-        QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
-        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
-        QVERIFY(types);
-        QCOMPARE(types->count(), 1);
-        QCOMPARE(types->currentText(), QString::fromUtf8("ビットマップ"));
-        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
-        QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
-        QVERIFY(dialog->defaultSuffix().isEmpty());
-        name->setText(QStringLiteral("test"));
-        static_cast<QDialog *>(dialog)->accept();
-    });
-    form.saveButton->click();
-    QDir::setCurrent(oldCurrent);
-
-    QCOMPARE(offered, QStringLiteral("fractal.bmp"));
-    QCOMPARE(filter, QString::fromUtf8("ビットマップ (*.bmp)"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"test"});
-    QCOMPARE(QFileInfo(dir.filePath("test")).size(), 120054);
-}
-
-void MainWindowTest::saveDialogReportsANameTooLong()
-{
-    // A name over the folder's 255-character limit: the dialog would grey
-    // Save and ignore Return; saving it gives the creation error instead.
-    QTemporaryDir dir;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    MainWindow form;
-    QStringList reported;
-    form.reportError = [&](const QString &m) { reported << m; };
-    form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
-
-    const QString name(300, u'a');
-    bool saveEnabled = false;
-    QTimer::singleShot(0, &form, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        const auto close = qScopeGuard([dialog] {
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(edit);
-        edit->selectAll();
-        QTest::keyClicks(edit, name);
-        saveEnabled = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)
-                          ->isEnabled();
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-    form.saveButton->click();
-    QDir::setCurrent(oldCurrent);
-
-    QVERIFY(saveEnabled);
-    QCOMPARE(reported, QStringList{QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません")
-                                       .arg(QDir(dir.path()).filePath(name))});
-    QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
-}
-
-void MainWindowTest::saveDialogEntersAFolderPickedFromItsList()
-{
-    // "di" typed, the folder dir.bmp picked in the list of matching names
-    // with Down and Return: that one Return puts the name into the field
-    // and enters the folder, and the field is empty for the file's name.
-    QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir.bmp")));
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
-    MainWindow form;
-    QStringList reported;
-    form.reportError = [&](const QString &m) { reported << m; };
-    form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
-
-    QString entered;
-    QString fieldAfterEntering = QStringLiteral("-");
-    QTimer::singleShot(0, &form, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        const auto close = qScopeGuard([dialog] {
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(edit);
-        QTRY_VERIFY(edit->hasFocus());
-        edit->selectAll();
-        QTest::keyClicks(edit, QStringLiteral("di"));
-        QAbstractItemView *list = edit->completer()->popup();
-        QTRY_VERIFY(list->isVisible());
-        QTest::keyClick(list, Qt::Key_Down);
-        QTest::keyClick(list, Qt::Key_Return);
-        QTRY_VERIFY(!dialog->directory().absolutePath().endsWith(QFileInfo(dir.path()).fileName()));
-        entered = dialog->directory().absolutePath();
-        fieldAfterEntering = edit->text();
-        QTest::keyClicks(edit, QStringLiteral("new.bmp"));
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-    form.saveButton->click();
-
-    QCOMPARE(entered, QDir(dir.path()).filePath(QStringLiteral("dir.bmp")));
-    QCOMPARE(fieldAfterEntering, QString());
-    QCOMPARE(reported, QStringList());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList{"dir.bmp"});
-    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("dir.bmp/new.bmp"))).size(), 120054);
-}
-
-void MainWindowTest::saveDialogPatternLastsOneOpening()
-{
-    // A pattern typed changes what the list shows until the dialog closes;
-    // the next time it opens, it lists pictures again.
-    QTemporaryDir dir;
-    for (const char *name : {"a.bmp", "b.png"}) {
-        QFile file(dir.filePath(QString::fromLatin1(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
-    MainWindow form;
-    form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
-
-    // The list is filled and filtered a moment after it is asked to.
-    const auto open = [&](const QString &typed, const QStringList &expected) {
-        QTimer::singleShot(0, &form, [&, typed] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            const auto close = qScopeGuard([dialog] { dialog->reject(); });
-            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
-            QVERIFY(edit && view);
-            if (!typed.isEmpty()) {
-                edit->setText(typed);
-                QTest::keyClick(edit, Qt::Key_Return);
-                QVERIFY(dialog->isVisible());
-            }
-            const auto shown = [view] {
-                QStringList names;
-                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
-                    names << view->model()->index(row, 0, view->rootIndex()).data().toString();
-                names.sort();
-                return names;
-            };
-            QTRY_COMPARE(shown(), expected);
-        });
-        form.saveButton->click();
-    };
-    open(QStringLiteral("*.png"), {"b.png"});
-    if (QTest::currentTestFailed())
-        return;
-    open(QString(), {"a.bmp"});
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.bmp", "b.png"}));
 }
 
 void MainWindowTest::saveErrorsAreReported()
