@@ -1,12 +1,11 @@
-#include "mainwindow.h"
-
+#include "applicationtitle.h"
 #include "commandline.h"
 #include "displayopening.h"
 #include "errorbox.h"
 #include "fixedwindowstate.h"
 #include "interfacelook.h"
+#include "mainwindow.h"
 #include "startupprobe.h"
-#include "applicationtitle.h"
 
 #include <QApplication>
 
@@ -44,10 +43,10 @@ int main(int argc, char *argv[])
     try {
         applyInterfaceLook();
         loadJapaneseQtTexts(app);
-        MainWindow form;
-        keepNormalState(form);
-        armStartupProbe(form, {form.detailSwitch, form.keepSwitch, form.drawButton});
-        form.show();
+        MainWindow window;
+        keepNormalState(window);
+        armStartupProbe(window, {window.detailSwitch, window.keepSwitch, window.drawButton});
+        window.show();
         app.exec();
     } catch (const std::exception &error) {
         showErrorBox(nullptr, QString::fromUtf8(error.what()));

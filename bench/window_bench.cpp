@@ -3,11 +3,11 @@
 // column has reached the display. Runs on Qt's offscreen platform unless a
 // display is chosen with QT_QPA_PLATFORM (xcb with a DISPLAY for an X server).
 #include "interfacelook.h"
-#include "vectorstate.h"
+#include "mainwindow.h"
 #include "median.h"
 #include "pixelsink.h"
 #include "render.h"
-#include "mainwindow.h"
+#include "vectorstate.h"
 
 #include <QApplication>
 #include <QCheckBox>

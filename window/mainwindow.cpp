@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "accessiblenames.h"
+#include "applicationtitle.h"
 #include "errorbox.h"
 #include "keptimage.h"
 #include "keyboard.h"
@@ -12,7 +13,6 @@
 #include "savepicture.h"
 #include "screencolor.h"
 #include "windowbuilder.h"
-#include "applicationtitle.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "paceddisplay.h"
 
-#include "vectorstate.h"
 #include "keptimage.h"
 #include "keptpicture.h"
 #include "keyboard.h"
 #include "paintbox.h"
 #include "screencolor.h"
+#include "vectorstate.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

@@ -4,11 +4,11 @@
 #include "childprocess.h"
 #include "escape.h"
 #include "keptimage.h"
+#include "mainwindow.h"
 #include "saveerror.h"
 #include "savepicture.h"
 #include "screencolor.h"
 #include "tcolor.h"
-#include "mainwindow.h"
 
 #include <QCheckBox>
 #include <QDir>

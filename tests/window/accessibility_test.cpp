@@ -3,8 +3,8 @@
 // Qt's accessibility interfaces (what AT-SPI passes on to a screen reader).
 #include "interfacelook.h"
 #include "keptimage.h"
-#include "paintbox.h"
 #include "mainwindow.h"
+#include "paintbox.h"
 #include "windowdescription.h"
 
 #include <QAccessible>

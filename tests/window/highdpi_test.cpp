@@ -3,8 +3,8 @@
 // never a blend of two neighbours.
 #include "interfacelook.h"
 #include "keptimage.h"
-#include "paintbox.h"
 #include "mainwindow.h"
+#include "paintbox.h"
 
 #include <QCheckBox>
 #include <QPushButton>

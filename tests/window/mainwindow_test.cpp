@@ -3,10 +3,10 @@
 #include "faketarget.h"
 #include "interfacelook.h"
 #include "keptimage.h"
+#include "mainwindow.h"
 #include "paintbox.h"
 #include "render.h"
 #include "screencolor.h"
-#include "mainwindow.h"
 #include "windowbuilder.h"
 #include "windowdescription.h"
 

@@ -3,11 +3,11 @@
 #include "faketarget.h"
 #include "interfacelook.h"
 #include "keptimage.h"
+#include "mainwindow.h"
 #include "paceddisplay.h"
 #include "paintbox.h"
 #include "render.h"
 #include "screencolor.h"
-#include "mainwindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

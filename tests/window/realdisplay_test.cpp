@@ -2,8 +2,8 @@
 // what reaches it the way a user's keys do, including keys typed while a
 // render holds the event loop.
 #include "interfacelook.h"
-#include "paintbox.h"
 #include "mainwindow.h"
+#include "paintbox.h"
 
 #include <QApplication>
 #include <QCheckBox>
