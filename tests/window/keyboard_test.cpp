@@ -407,8 +407,9 @@ void KeyboardTest::tabOrder_data()
     QTest::addColumn<Names>("expected");
 
     const QString mandelbrot = QStringLiteral("mandelbrotMode");
-    // The stops with mandelbrotMode checked, from panLeftButton: xBox to colorBox are
-    // not stops, nor juliaMode/3 while unchecked, nor the progress bar.
+    // The stops with mandelbrotMode checked, from panLeftButton: the boxes
+    // but the limit box are not stops, nor the other two modes while
+    // unchecked, nor the progress bar.
     // Sixteen of them, so the sixteenth press is back at panLeftButton.
     const Names forward = {"panRightButton",  "panUpButton",  "panDownButton",   "zoomOutButton",
                            "zoomInButton",  "resetViewButton",  "drawButton",   "raiseLimitButton",

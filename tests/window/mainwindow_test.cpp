@@ -776,6 +776,14 @@ void MainWindowTest::renderErrorShowsOneBoxAndEnablesDraw()
     form.drawButton->click();
     QVERIFY(reported.isEmpty());
     QVERIFY(form.saveButton->isEnabled());
+
+    // The same error with Save enabled leaves it enabled.
+    for (int n = 0; n < 511; ++n)
+        form.zoomOutButton->click();
+    form.drawButton->click();
+    QCOMPARE(reported, QStringList{QString::fromUtf8("浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ")});
+    QVERIFY(form.drawButton->isEnabled());
+    QVERIFY(form.saveButton->isEnabled());
 }
 
 void MainWindowTest::errorBoxLooksRight()
