@@ -22,7 +22,7 @@ void renderVariant(benchmark::State &state, RenderMode mode, bool detailed)
     std::int64_t samples = 0;
     std::int64_t steps = 0;
     for (auto _ : state) {
-        const RenderSummary summary = runRender(params, {mode, detailed, true}, sink);
+        const RenderSummary summary = runRender(params, {mode, detailed}, sink);
         samples += summary.samples;
         steps += summary.escapeCountSum;
         benchmark::DoNotOptimize(sink.paint.data());

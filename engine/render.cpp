@@ -4,6 +4,7 @@
 #include "columnworkers.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -157,6 +158,8 @@ int RenderOptions::coreCount()
 RenderSummary runRender(const ViewParameters &params, const RenderSwitches &switches,
                         RenderTarget &target, const RenderOptions &options)
 {
+    if (switches.pictureSize < 2 || switches.pictureSize % 2 != 0)
+        throw std::invalid_argument("runRender: the picture size must be even and positive");
     try {
         return renderColumns(params, switches, target, options);
     } catch (...) {

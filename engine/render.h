@@ -38,6 +38,8 @@ struct RenderOptions {
 
 // One whole render of the picture onto the target, column by column. A
 // floating-point error stops it at the failing sample, which is not plotted;
-// what was plotted before it is shown, then the error propagates.
+// what was plotted before it is shown, then the error propagates. A picture
+// size that is not even and positive throws std::invalid_argument before
+// anything is drawn: it is what a switch meant for another field leaves.
 RenderSummary runRender(const ViewParameters &params, const RenderSwitches &switches,
                         RenderTarget &target, const RenderOptions &options = {});

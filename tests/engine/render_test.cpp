@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -147,6 +148,20 @@ TEST(RenderFrame, EveryPixelIsHandedOnceByEachVariant)
                 EXPECT_EQ(target.overwrites, 0) << int(mode) << " " << detailed << " " << y;
             }
         }
+    }
+}
+
+// A picture size the grid cannot have is refused before anything is drawn:
+// 1 and 0 are what a switch meant for another field leaves in it.
+TEST(RenderFrame, RefusesAPictureSizeThatIsNotEvenAndPositive)
+{
+    for (const int size : {1, 0, -2, 201}) {
+        FakeTarget target;
+        EXPECT_THROW(runRender(ViewParameters{}, RenderSwitches{RenderMode::Mandelbrot, true, size},
+                               target),
+                     std::invalid_argument)
+            << size;
+        EXPECT_TRUE(target.events.empty()) << size;
     }
 }
 
