@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kSmallestSize = 200;
+constexpr int kSmallestSize = kDefaultPictureSize;  // the window's
 constexpr int kLargestSize = 8000;
 
 // The arguments are held one byte to a character so that a file name is

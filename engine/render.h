@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// The side of the window's picture in pixels, and of a render's unless it
+// asks for more.
+inline constexpr int kDefaultPictureSize = 200;
+
 // The window's switches, as they stood when Draw was clicked.
 struct RenderSwitches {
     RenderMode mode = RenderMode::Mandelbrot;
@@ -13,7 +17,7 @@ struct RenderSwitches {
     // Side of the square picture in pixels; the grid scales with it, so 200
     // is the window's picture and a larger even size (a multiple of 4 for a
     // coarse render) shows the same view in more samples.
-    int pictureSize = 200;
+    int pictureSize = kDefaultPictureSize;
 };
 
 struct RenderSummary {

@@ -1,5 +1,7 @@
 #include "keptimage.h"
 
+#include "render.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -8,7 +10,7 @@ KeptImage::KeptImage(QWidget *parent) : QWidget(parent) {}
 KeptPicture &KeptImage::pictureForWriting()
 {
     if (picture_.isNull())
-        picture_ = KeptPicture(kPictureSize);
+        picture_ = KeptPicture(kDefaultPictureSize);
     return picture_;
 }
 

@@ -4,14 +4,12 @@
 
 #include <QWidget>
 
-// keptImage: shows the kept picture, 200 x 200, created white the first time a
-// render draws into it and never cleared.
+// Shows the kept picture, as large as the window's picture, created white
+// the first time a render draws into it and never cleared.
 class KeptImage : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kPictureSize = 200;
-
     explicit KeptImage(QWidget *parent = nullptr);
 
     // For writing pixels in place, created on first use; the writer marks

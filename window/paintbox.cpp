@@ -1,10 +1,12 @@
 #include "paintbox.h"
 
+#include "render.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
 PaintBox::PaintBox(QWidget *parent)
-    : QWidget(parent), pixels_(200, 200, QImage::Format_ARGB32)
+    : QWidget(parent), pixels_(kDefaultPictureSize, kDefaultPictureSize, QImage::Format_ARGB32)
 {
     pixels_.fill(Qt::transparent);
 }
