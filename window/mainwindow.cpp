@@ -46,7 +46,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     const BuiltWindow built = buildMainWindow(*this);
     takeControls(built);
-    // The form has the system's window colour, taken from the same table
+    // The window has the system's window colour, taken from the same table
     // the render uses, so the margins and the empty picture agree with it;
     // the panels keep the button face.
     const auto windowColor = static_cast<TColor>(0x80000000u | kWindowSystemColor);
