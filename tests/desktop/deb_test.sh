@@ -138,10 +138,13 @@ report=$(lintian --no-user-dirs --allow-root --no-cfg --ignore-lintian-env -I --
 binary="$fsys/usr/bin/dedarezava"
 objcopy --remove-section=.note.gnu.build-id "$binary" "$out/without-build-id"
 kept=
+# Read whole, not piped into grep -q: with pipefail an early match could fail
+# strings with SIGPIPE and read as no match.
+binary_strings=$(strings -a "$out/without-build-id")
 while IFS= read -r line; do
     [ -n "$line" ] || continue
     if [[ $line =~ ^I:\ dedarezava:\ spelling-error-in-binary\ ([^ ]+)\ .*\[usr/bin/dedarezava\]$ ]] \
-        && ! strings -a "$out/without-build-id" | grep -qF -- "${BASH_REMATCH[1]}"; then
+        && [[ $binary_strings != *"${BASH_REMATCH[1]}"* ]]; then
         continue
     fi
     kept+="$line"$'\n'

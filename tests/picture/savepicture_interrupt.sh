@@ -46,8 +46,10 @@ interrupt_mid_write() {
 
 signals=(INT TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU RTMIN SEGV)
 # AddressSanitizer keeps SIGSEGV for its own report, and the save leaves a
-# signal the program handles itself to the program.
-if ldd "$probe" 2>/dev/null | grep -q libasan; then
+# signal the program handles itself to the program. ldd's output is read
+# whole: with pipefail, grep -q ending early can fail ldd with SIGPIPE.
+libraries=$(ldd "$probe" 2>/dev/null || true)
+if [[ $libraries == *libasan* ]]; then
     echo "SKIP: SIGSEGV under AddressSanitizer, which handles it itself"
     signals=("${signals[@]/SEGV}")
 fi
