@@ -48,6 +48,31 @@ struct Comparison {
 // DEDAREZAVA_KERNEL names (which stands in for a CPU without the wider ones).
 bool kernelRuns(KernelVariant kernel) { return kernel <= bestKernelVariant(); }
 
+// Times both sides in turn in every iteration, so that both see the same
+// machine load, and reports each side's iterations per second and their ratio.
+template <typename Baseline, typename Fast>
+void compareSideBySide(benchmark::State &state, Baseline baseline, Fast fast)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration baselineTime{}, fastTime{};
+    std::int64_t baselineIterations = 0, fastIterations = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        baselineIterations += baseline();
+        const auto t1 = Clock::now();
+        fastIterations += fast();
+        const auto t2 = Clock::now();
+        baselineTime += t1 - t0;
+        fastTime += t2 - t1;
+    }
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const double baselineRate = double(baselineIterations) / seconds(baselineTime);
+    const double fastRate = double(fastIterations) / seconds(fastTime);
+    state.counters["base_it/s"] = baselineRate;
+    state.counters["fast_it/s"] = fastRate;
+    state.counters["ratio"] = fastRate / baselineRate;
+}
+
 void compareRenders(benchmark::State &state, Comparison c)
 {
     if (!kernelRuns(c.fast.kernel) || !kernelRuns(c.baseline.kernel)) {
@@ -56,26 +81,14 @@ void compareRenders(benchmark::State &state, Comparison c)
     }
     c.view.iterationLimit = static_cast<int>(state.range(0));
     PixelSink sink(c.pictureSize);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration baselineTime{}, fastTime{};
-    std::int64_t baselineIterations = 0, fastIterations = 0;
     const RenderSwitches switches{c.mode, c.detailed, c.pictureSize};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        baselineIterations += runRender(c.view, switches, sink, c.baseline).escapeCountSum;
-        const auto t1 = Clock::now();
-        fastIterations += runRender(c.view, switches, sink, c.fast).escapeCountSum;
-        const auto t2 = Clock::now();
-        baselineTime += t1 - t0;
-        fastTime += t2 - t1;
+    const auto render = [&](const RenderOptions &options) {
+        const auto iterations = runRender(c.view, switches, sink, options).escapeCountSum;
         benchmark::DoNotOptimize(sink.paint.data());
-    }
-    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-    const double baselineRate = double(baselineIterations) / seconds(baselineTime);
-    const double fastRate = double(fastIterations) / seconds(fastTime);
-    state.counters["base_it/s"] = baselineRate;
-    state.counters["fast_it/s"] = fastRate;
-    state.counters["ratio"] = fastRate / baselineRate;
+        return iterations;
+    };
+    compareSideBySide(
+        state, [&] { return render(c.baseline); }, [&] { return render(c.fast); });
 }
 
 // The same comparison without the target: a detailed render's runs of
@@ -102,24 +115,8 @@ void compareColumns(benchmark::State &state, Comparison c)
         }
         return iterations;
     };
-    using Clock = std::chrono::steady_clock;
-    Clock::duration baselineTime{}, fastTime{};
-    std::int64_t baselineIterations = 0, fastIterations = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        baselineIterations += allColumns(c.baseline);
-        const auto t1 = Clock::now();
-        fastIterations += allColumns(c.fast);
-        const auto t2 = Clock::now();
-        baselineTime += t1 - t0;
-        fastTime += t2 - t1;
-    }
-    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-    const double baselineRate = double(baselineIterations) / seconds(baselineTime);
-    const double fastRate = double(fastIterations) / seconds(fastTime);
-    state.counters["base_it/s"] = baselineRate;
-    state.counters["fast_it/s"] = fastRate;
-    state.counters["ratio"] = fastRate / baselineRate;
+    compareSideBySide(
+        state, [&] { return allColumns(c.baseline); }, [&] { return allColumns(c.fast); });
 }
 
 ViewParameters defaultsOf(RenderMode mode)
