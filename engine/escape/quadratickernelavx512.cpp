@@ -58,6 +58,40 @@ struct Avx512LaneBook {
         return _mm512_mask_cmpeq_epi64_mask(static_cast<__mmask8>(lanes), load(start),
                                             _mm512_set1_epi64(step));
     }
+    // The steps that held lanes have taken, two vectors' lanes in one: 32-bit
+    // lanes 0-7 for the first vector of a pair, 8-15 for the second, so that
+    // one masked addition counts both.
+    using Counts = __m512i;
+    // The steps each lane of one vector (half 0 or 1 of the pair) has taken
+    // since its start.
+    static Counts setStepsTaken(Counts k, int half, const std::int64_t *start, std::int64_t step)
+    {
+        const __m256i taken = _mm512_maskz_cvtepi64_epi32(
+            0xff, _mm512_sub_epi64(_mm512_set1_epi64(step), load(start)));
+        return half == 0 ? _mm512_mask_inserti64x4(k, 0xff, k, taken, 0)
+                         : _mm512_mask_inserti64x4(k, 0xff, k, taken, 1);
+    }
+    // One more step in the given lanes of both vectors.
+    static Counts countStep(__mmask8 first, __mmask8 second, Counts k)
+    {
+        return _mm512_mask_add_epi32(k, _mm512_kunpackb(second, first), k, _mm512_set1_epi32(1));
+    }
+    static Counts restart(int lanes, int half, Counts k)
+    {
+        return _mm512_mask_mov_epi32(k, static_cast<__mmask16>(lanes << (8 * half)),
+                                     _mm512_setzero_si512());
+    }
+    // The counts of one vector's ended lanes: the steps taken in the escaped
+    // ones, other in the rest.
+    static void writeCounts(int ended, int escaped, Counts k, int half, const std::int64_t *sample,
+                            std::int32_t other, std::int32_t *counts)
+    {
+        const Counts c = _mm512_mask_blend_epi32(static_cast<__mmask16>(escaped << (8 * half)),
+                                                 _mm512_set1_epi32(other), k);
+        const __m256i own = half == 0 ? _mm512_maskz_extracti64x4_epi64(0xf, c, 0)
+                                      : _mm512_maskz_extracti64x4_epi64(0xf, c, 1);
+        _mm512_mask_i64scatter_epi32(counts, static_cast<__mmask8>(ended), load(sample), own, 4);
+    }
     // Only when a lane reaches its limit: seldom enough for lane by lane.
     static std::int64_t earliestStart(int lanes, const std::int64_t *start)
     {
@@ -72,10 +106,12 @@ struct Avx512 {
     using Reg = __m512d;
     using Mask = __mmask8;
     static constexpr int kLanes = 8;
-    // Refills in the registers, and tests the largest magnitude of every
-    // vector at once: both pay with eight lanes a vector.
+    // Refills in the registers, and holds lanes that stopped until several
+    // wait: masked arithmetic costs no more than plain, and leaving the loop
+    // as often as a lane stops would cost more than the steps themselves.
     static constexpr bool kRefillInRegisters = true;
     static constexpr bool kTestLargestMagnitude = true;
+    static constexpr bool kHoldStopped = true;
     using LaneBook = Avx512LaneBook;
     static Reg load(const double *p) { return _mm512_load_pd(p); }
     static void store(double *p, Reg a) { _mm512_store_pd(p, a); }
@@ -90,6 +126,21 @@ struct Avx512 {
     static Mask either(Mask a, Mask b) { return static_cast<Mask>(a | b); }
     static Mask both(Mask a, Mask b) { return static_cast<Mask>(a & b); }
     static int bits(Mask a) { return a; }
+    // a + b in the given lanes, keep in the others.
+    static Reg addIn(Mask lanes, Reg keep, Reg a, Reg b)
+    {
+        return _mm512_mask_add_pd(keep, lanes, a, b);
+    }
+    // Of the given lanes, those where a is not at least b (a NaN is not).
+    static Mask belowIn(Mask lanes, Reg a, Reg b)
+    {
+        return _mm512_mask_cmp_pd_mask(lanes, a, b, _CMP_NGE_UQ);
+    }
+    // Of the given lanes, those where a and b have the same bits.
+    static Mask sameBitsIn(Mask lanes, Reg a, Reg b)
+    {
+        return _mm512_mask_cmpeq_epi64_mask(lanes, _mm512_castpd_si512(a), _mm512_castpd_si512(b));
+    }
     static int laneCount(int lanes) { return __builtin_popcount(lanes); }
 
     static int sameBits(Reg a, Reg b)
