@@ -96,8 +96,9 @@ private:
     static constexpr bool kHoldStopped = requires { requires Vec::kHoldStopped; };
     // Lanes held before the loop is left for them. A visit costs about the
     // same for one lane as for a vector's worth, and a held lane's steps are
-    // lost: a vector's worth of lanes (of 32 in flight) came out best for
-    // orbits that end after a few dozen steps and for long ones alike.
+    // lost. Of 1 to 16 (of 32 lanes in flight), a vector's worth gave orbits
+    // that end after a few dozen steps the most, and long ones within a few
+    // per cent of their best.
     static constexpr int kHeldBeforeVisit = 8;
 
     // Runs the lanes until every sample has its count, one overflowed, or
