@@ -275,7 +275,8 @@ void WaylandTest::maximiseDuringARenderIsUndoneAtOnce()
     // c = 0, where z -> e^(z - 1) has the fixed point 1 with multiplier 1,
     // so that nearby orbits neither escape nor repeat for thousands of
     // steps; zoomed in 16 times (w = 2^-16), detailed, at iteration limit
-    // 100 + 995 x 20 = 20000. The compositor's maximise is then answered
+    // 100 + 1995 x 20 = 40000, some 6 s here: at 20000 the render came too
+    // near the 3 s it must last. The compositor's maximise is then answered
     // while the render runs, not after it.
     QVERIFY(running());
     const QPoint client = frame_.topLeft() + QPoint(kFrame.left(), kFrame.top());
@@ -285,7 +286,7 @@ void WaylandTest::maximiseDuringARenderIsUndoneAtOnce()
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("5"),
              QStringLiteral("--repeat"), QStringLiteral("16"), QStringLiteral("plus")});
     xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("2"),
-             QStringLiteral("--repeat"), QStringLiteral("995"), QStringLiteral("9")});
+             QStringLiteral("--repeat"), QStringLiteral("1995"), QStringLiteral("9")});
     QTest::qWait(1000);
     const QRect titleBar(frame_.topLeft(), QSize(frame_.width(), kFrame.top()));
     const QImage title = screenshot().copy(titleBar);
