@@ -205,12 +205,7 @@ private:
                     return Outcome::Done;
                 if constexpr (DetectCycles && Vectors > 1) {
                     if (next_ == samples_ && activeLanes_ <= kLanes) {
-                        for (int v = 0; v < Vectors; ++v) {
-                            Vec::store(re_.v[v], vre[v]);
-                            Vec::store(im_.v[v], vim[v]);
-                            Vec::store(cr_.v[v], vcr[v]);
-                            Vec::store(ci_.v[v], vci[v]);
-                        }
+                        storeLanes(vre, vim, vcr, vci);
                         return Outcome::Narrow;
                     }
                 }
@@ -220,11 +215,7 @@ private:
             // state saved at this step would repeat itself.
             if constexpr (decltype(compare)::value) {
                 if (step == nextSave) {
-#pragma GCC unroll 8
-                    for (int v = 0; v < Vectors; ++v) {
-                        Vec::store(savedRe_.v[v], vre[v]);
-                        Vec::store(savedIm_.v[v], vim[v]);
-                    }
+                    saveStates(vre, vim);
                     nextSave += kSaveEvery;
                 }
             }
@@ -332,12 +323,7 @@ private:
                     return Outcome::Done;
                 if constexpr (DetectCycles && Vectors > 1) {
                     if (next_ == samples_ && activeLanes_ <= kLanes) {
-                        for (int v = 0; v < Vectors; ++v) {
-                            Vec::store(re_.v[v], vre[v]);
-                            Vec::store(im_.v[v], vim[v]);
-                            Vec::store(cr_.v[v], vcr[v]);
-                            Vec::store(ci_.v[v], vci[v]);
-                        }
+                        storeLanes(vre, vim, vcr, vci);
                         return Outcome::Narrow;
                     }
                 }
@@ -346,11 +332,7 @@ private:
             }
             if constexpr (decltype(compare)::value) {
                 if (step == nextSave) {
-#pragma GCC unroll 8
-                    for (int v = 0; v < Vectors; ++v) {
-                        Vec::store(savedRe_.v[v], vre[v]);
-                        Vec::store(savedIm_.v[v], vim[v]);
-                    }
+                    saveStates(vre, vim);
                     nextSave += kSaveEvery;
                 }
             }
@@ -416,6 +398,29 @@ private:
     struct alignas(64) Lanes {
         double v[Vectors][kLanes];
     };
+
+    // The registers' lanes into memory, where a narrower set takes them over.
+    [[gnu::always_inline]] void storeLanes(const Reg *re, const Reg *im, const Reg *cr,
+                                           const Reg *ci)
+    {
+#pragma GCC unroll 8
+        for (int v = 0; v < Vectors; ++v) {
+            Vec::store(re_.v[v], re[v]);
+            Vec::store(im_.v[v], im[v]);
+            Vec::store(cr_.v[v], cr[v]);
+            Vec::store(ci_.v[v], ci[v]);
+        }
+    }
+
+    // Every lane's state, for the cycle check's comparisons to come.
+    [[gnu::always_inline]] void saveStates(const Reg *re, const Reg *im)
+    {
+#pragma GCC unroll 8
+        for (int v = 0; v < Vectors; ++v) {
+            Vec::store(savedRe_.v[v], re[v]);
+            Vec::store(savedIm_.v[v], im[v]);
+        }
+    }
 
     std::int64_t earliestEvent() const
     {
