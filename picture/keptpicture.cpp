@@ -2,6 +2,19 @@
 
 #include "screencolor.h"
 
+namespace {
+
+// One pixel as the file holds it: blue, green, red.
+inline void putPixel(uchar *pixel, TColor color)
+{
+    const QRgb rgb = screenColor(color);
+    pixel[0] = uchar(qBlue(rgb));
+    pixel[1] = uchar(qGreen(rgb));
+    pixel[2] = uchar(qRed(rgb));
+}
+
+} // namespace
+
 KeptPicture::KeptPicture(int size) : image_(size, size, QImage::Format_BGR888)
 {
     if (image_.isNull())
@@ -18,10 +31,7 @@ void KeptPicture::plotColumn(int x, int top, std::span<const TColor> colors)
     const qsizetype stride = stride_;
     uchar *pixel = bits_ + top * stride + 3 * qsizetype(x);
     for (const TColor color : colors) {
-        const QRgb rgb = screenColor(color);
-        pixel[0] = uchar(qBlue(rgb));
-        pixel[1] = uchar(qGreen(rgb));
-        pixel[2] = uchar(qRed(rgb));
+        putPixel(pixel, color);
         pixel += stride;
     }
 }
@@ -35,11 +45,7 @@ void KeptPicture::plotColumns(int left, std::span<const TColor> columns)
     const TColor *first = columns.data();
     for (int y = 0; y < size; ++y, row += stride) {
         uchar *pixel = row;
-        for (int c = 0; c < count; ++c, pixel += 3) {
-            const QRgb rgb = screenColor(first[qsizetype(c) * size + y]);
-            pixel[0] = uchar(qBlue(rgb));
-            pixel[1] = uchar(qGreen(rgb));
-            pixel[2] = uchar(qRed(rgb));
-        }
+        for (int c = 0; c < count; ++c, pixel += 3)
+            putPixel(pixel, first[qsizetype(c) * size + y]);
     }
 }

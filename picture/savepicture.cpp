@@ -47,10 +47,6 @@ bool isNoSpace(int error)
     return error == ENOSPC || error == EDQUOT;
 }
 
-
-
-
-
 // A file written beside the target that takes its name at the end. Where
 // the file system allows, it has no name at all while it is written
 // (O_TMPFILE), so that nothing is left if the process dies; otherwise it is
