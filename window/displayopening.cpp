@@ -1,5 +1,7 @@
 #include "displayopening.h"
 
+#include "writefully.h"
+
 #include <QString>
 
 #include <xcb/xcb.h>
@@ -27,19 +29,6 @@ std::string environment(const char *name)
 {
     const char *value = std::getenv(name);
     return value ? value : "";
-}
-
-void writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        size -= size_t(written);
-    }
 }
 
 // Why an X display cannot be reached, or nothing when it answers.
@@ -183,7 +172,7 @@ void DisplayOpening::release(bool writeHeld)
         ssize_t size;
         ::lseek(held_, 0, SEEK_SET);
         while ((size = ::read(held_, buffer, sizeof buffer)) > 0)
-            writeAll(STDERR_FILENO, buffer, size_t(size));
+            writeFully(STDERR_FILENO, buffer, size_t(size));
     }
     ::close(held_);
     standardError_ = held_ = -1;
@@ -202,6 +191,6 @@ void DisplayOpening::handleMessage(QtMsgType type, const QMessageLogContext &con
     const std::optional<std::string> why = whyNoDisplay();
     opening->release(!why);
     const std::string text = why ? *why : message.toLocal8Bit().toStdString() + "\n";
-    writeAll(STDERR_FILENO, text.data(), text.size());
+    writeFully(STDERR_FILENO, text.data(), text.size());
     std::_Exit(2);
 }
