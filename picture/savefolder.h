@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Where a save lands: its descriptors, its folder and the file a name leads
-// to.
+// to. Every decision is made on what was opened, never on a name looked up
+// again, so that nobody can swap a name between a check and its use.
 
 // Closes the descriptor it holds when it goes out of scope.
 class Fd
@@ -14,6 +16,12 @@ class Fd
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd() { reset(); }
+    Fd(Fd &&other) noexcept : fd_(other.release()) {}
+    Fd &operator=(Fd &&other) noexcept
+    {
+        reset(other.release());
+        return *this;
+    }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
     int get() const { return fd_; }
@@ -24,11 +32,16 @@ public:
             ::close(fd_);
         fd_ = fd;
     }
-    // Closes now and reports the error a late write may only show here.
-    int close()
+    int release()
     {
         const int fd = fd_;
         fd_ = -1;
+        return fd;
+    }
+    // Closes now and reports the error a late write may only show here.
+    int close()
+    {
+        const int fd = release();
         return ::close(fd) == 0 ? 0 : errno;
     }
 
@@ -36,15 +49,15 @@ private:
     int fd_;
 };
 
-// The folder a file is created or replaced in. Opened for reading where the
-// user may (its entries can then be flushed to the disk and its flags read),
-// else only as a place (O_PATH), which is all that the names need.
+// The folder a file is created or replaced in, held as a place (O_PATH):
+// that needs no read permission and is all that the names need.
 struct Folder {
     Fd fd;
-    bool readable = false;
-    int error = 0;  // why it could not be opened
+    struct stat st {};
 
-    explicit Folder(const QByteArray &path);
+    // Sticky and writable by others (/tmp): anyone may put a name here, so
+    // nothing found here is trusted that the user did not make.
+    bool shared() const;
 
     // Entries may be added but never renamed or removed (chattr +a): a
     // temporary name made here would stay for good.
@@ -54,14 +67,29 @@ struct Folder {
     // A folder the user may not read is flushed with the rest of its file
     // system (file: any descriptor on it). Returns 0 or the errno.
     int flush(int file) const;
+
+    // The folder opened for listing; invalid where the user may not read it.
+    Fd openForReading() const;
 };
 
-QByteArray folderOf(const QByteArray &path);
-QByteArray nameOf(const QByteArray &path);
+// What a path names, with every symbolic link followed by hand.
+struct Located {
+    Folder folder;
+    QByteArray name;    // the last component, in folder
+    Fd file;            // opened for writing; invalid where nothing is there
+    struct stat st {};  // of file
+};
 
-// The file a symbolic link leads to, followed as far as it goes, so that
-// the link stays a link and its file is the one saved (or created, for a
-// dangling link). A link in a shared sticky folder that belongs neither to
-// the user nor to the folder's owner is refused, as the kernel refuses to
-// follow it there. Throws SaveError, naming the file as shown.
-QByteArray resolveLinks(const QByteArray &path, const QString &shown);
+// Follows the path one component at a time and opens its last one for
+// writing without following a link there, so that a link swapped in after
+// the look cannot redirect the write. A link stays a link: the file it
+// leads to is the one found (or to be created, for a dangling link). A link
+// in a shared folder (Folder::shared) that belongs neither to the user nor
+// to the folder's owner is refused, as the kernel's protected_symlinks
+// does, whatever that setting is. FIFOs are opened without waiting for a
+// reader. Throws SaveError, naming the file as shown.
+Located locate(const QByteArray &path, const QString &shown);
+
+// A descriptor the process already has, where the path names one of its
+// own (/dev/stdout, /dev/fd/N, /proc/self/fd/N); -1 for any other path.
+int inheritedDescriptor(const QByteArray &path);
