@@ -63,14 +63,34 @@ int runBatchRender(const BatchRender &job)
         savePicture(target.picture().image(), job.path, job.format);
     } catch (const SaveError &error) {
         const QByteArray name = quoted(QString::fromLatin1(job.path)).toUtf8();
-        if (error.isTerminal())
+        const QByteArray cannotWrite = "dedarezava: Cannot write the file " + name
+                                       + " given to '--render'";
+        switch (error.kind()) {
+        case SaveError::Kind::Terminal:
             say("dedarezava: Not writing a picture to a terminal: " + name
                 + " given to '--render' is one.\n");
-        else if (error.systemError() == ENOMEM)
-            say(notEnoughMemory(size));
-        else
-            say("dedarezava: Cannot write the file " + name + " given to '--render'"
-                + reasonText(error.systemError()) + ".\n");
+            break;
+        case SaveError::Kind::KernelFiles:
+            say(cannotWrite + ": it is among the kernel's files (/proc, /sys), which hold no"
+                              " pictures.\n");
+            break;
+        case SaveError::Kind::SharedFolderLink:
+            say(cannotWrite + ": it leads through a link that another user made in a shared"
+                              " folder.\n");
+            break;
+        case SaveError::Kind::SharedFolderFile:
+            say(cannotWrite + ": in this shared folder it is another user's file or a second"
+                              " name of a file, which is not written into, and it cannot be"
+                              " replaced.\n");
+            break;
+        case SaveError::Kind::CannotCreate:
+        case SaveError::Kind::WriteFailed:
+            if (error.systemError() == ENOMEM)
+                say(notEnoughMemory(size));
+            else
+                say(cannotWrite + reasonText(error.systemError()) + ".\n");
+            break;
+        }
         return kRefused;
     } catch (const std::bad_alloc &) {
         say(notEnoughMemory(size));

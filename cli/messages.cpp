@@ -48,6 +48,24 @@ bool plainInDoubleQuotes(char c, qsizetype at, qsizetype length)
     }
 }
 
+// A character that shows as itself and stays on its line: not a control,
+// not a line or paragraph separator (U+2028, U+2029), and not a format
+// control (the bidirectional marks and embeddings, U+200B ... U+FEFF) that
+// could reorder or hide what follows.
+bool shownAsItIs(char32_t code)
+{
+    if (!QChar::isPrint(code))
+        return false;
+    switch (QChar::category(code)) {
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Format:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 QString quoted(const QString &argument)
@@ -78,7 +96,7 @@ QString quoted(const QString &argument)
             }
         }
         const bool printable = length != 0 && code >= 0x20 && code != 0x7F
-                               && (code < 0x80 || QChar::isPrint(code));
+                               && (code < 0x80 || shownAsItIs(code));
         if (printable) {
             if (code == '\'') {
                 out += "'\\''";  // also ends a $'...' part

@@ -8,18 +8,31 @@ class QString;
 class SaveError : public std::runtime_error
 {
 public:
+    enum class Kind {
+        CannotCreate,      // the name, its folder or a permission refuses the file
+        WriteFailed,       // writing, flushing or naming the bytes failed
+        Terminal,          // the name leads to a terminal
+        KernelFiles,       // the name is in /proc, /sys or their kind
+        SharedFolderLink,  // a link in a shared folder made by another user
+        SharedFolderFile,  // a file in a shared folder that may have been planted
+    };
+
     // systemError: the errno that caused it, 0 where none is known.
     static SaveError cannotCreate(const QString &path, int systemError = 0);
     static SaveError writeFailed(int systemError = 0);
-    // The name leads to a terminal: shown as a file that cannot be created.
+    // The refusals below are shown as a file that cannot be created.
     static SaveError terminal(const QString &path);
+    static SaveError kernelFiles(const QString &path);
+    static SaveError sharedFolderLink(const QString &path);
+    static SaveError sharedFolderFile(const QString &path);
 
+    Kind kind() const { return kind_; }
     int systemError() const { return systemError_; }
-    bool isTerminal() const { return terminal_; }
+    bool isTerminal() const { return kind_ == Kind::Terminal; }
 
 private:
-    SaveError(const QString &message, int systemError);
+    SaveError(Kind kind, const QString &message, int systemError);
 
+    Kind kind_;
     int systemError_ = 0;
-    bool terminal_ = false;
 };

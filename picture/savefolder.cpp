@@ -2,6 +2,8 @@
 
 #include "saveerror.h"
 
+#include <QList>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>

@@ -7,21 +7,30 @@ class QImage;
 class QString;
 
 // Saves the picture at exactly this path without harming what is there.
+// The path is followed one name at a time and every decision is made on
+// what was opened, so that a name swapped meanwhile cannot redirect it.
 // A new file, or an existing file that a temporary file can stand in for
-// (same owner, group, mode, ACL and extended attributes, one link, a folder
-// that allows the rename), is replaced whole or not at all, and is on the
-// disk before the save returns: a power cut afterwards leaves the new file,
-// one during it the old one. Any other regular file is written in place,
-// after checking that the new contents fit (file size limit, space reserved
-// or shown free), so that a foreseeable failure leaves it byte for byte. A
-// FIFO or device is written through as it is; a terminal is refused. A
-// symbolic link stays a link and the file it leads to is saved. No
-// temporary file is left behind, also when a signal ends the process
-// during the save.
-// Throws SaveError: cannotCreate when the name, its folder or a permission
-// refuses the file (isTerminal() when it is a terminal), writeFailed when
-// writing or flushing the bytes fails; both carry the errno. nativePath is
-// the file's name as the system spells it.
+// (same owner, group, mode, ACL, extended attributes and chattr flags, one
+// link, a folder that takes a second name), is replaced whole or not at
+// all, and is on the disk before the save returns: a power cut afterwards
+// leaves the new file, one during it the old one. A failure to replace it
+// fails the save. Any other regular file (a second link, an attribute the
+// user may not set, a folder the user may not write in) is written in
+// place, locked against another save, with the signals that end the
+// process held until it is on the disk, and only after checking that the
+// new contents fit (file size limit, space reserved or shown free, also
+// where overwriting needs new blocks), so that a foreseeable failure
+// leaves it byte for byte. In a shared sticky folder, another user's file
+// or a second name of a file is never written into: it is replaced by a
+// new file of the user's own, or refused. A FIFO or device is written
+// through as it is; a terminal and the kernel's files (/proc, /sys) are
+// refused; a name for a descriptor the process has (/dev/stdout, /dev/fd/N)
+// is written through that descriptor. A symbolic link stays a link and the
+// file it leads to is saved. No temporary file is left behind, also when a
+// signal ends the process during the save, and those that killed saves
+// left are removed.
+// Throws SaveError (see its kinds), with the errno where there is one.
+// nativePath is the file's name as the system spells it.
 void savePicture(const QImage &picture, const QByteArray &nativePath,
                  PictureFormat format = PictureFormat::Bmp);
 // The window's save: a BMP at a path typed in the dialog.

@@ -92,7 +92,8 @@ private:
     // Lines of the given width, word boundaries first; the height they take.
     qreal layOut(QTextLayout &layout, int width) const
     {
-        layout.setText(shown_);
+        // A message of two lines (a failure and its reason) keeps its break.
+        layout.setText(QString(shown_).replace(QLatin1Char('\n'), QChar::LineSeparator));
         layout.setFont(font());
         QTextOption option(Qt::AlignLeft);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -114,7 +115,10 @@ private:
     }
     int naturalWidth() const
     {
-        return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1;
+        qreal widest = 0;
+        for (const QString &line : text().split(QLatin1Char('\n')))
+            widest = std::max(widest, QFontMetricsF(font()).horizontalAdvance(line));
+        return static_cast<int>(std::ceil(widest)) + 1;
     }
 
     QRect screen_;

@@ -10,6 +10,8 @@
 #include "paintbox.h"
 #include "render.h"
 #include "savedialog.h"
+#include "saveerror.h"
+#include "savefailure.h"
 #include "savepicture.h"
 #include "screencolor.h"
 #include "windowbuilder.h"
@@ -29,8 +31,10 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 
+#include <cerrno>
 #include <ctime>
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -326,7 +330,14 @@ void MainWindow::save()
     if (!path)
         return;
     saveFileName_ = *path;
-    savePicture(keptImage->picture(), *path);
+    try {
+        savePicture(keptImage->picture(), *path);
+    } catch (const SaveError &error) {
+        reportError(saveFailureText(error));
+    } catch (const std::bad_alloc &) {
+        // The picture's file is made in memory first; nothing on disk changed.
+        reportError(saveFailureText(SaveError::writeFailed(ENOMEM)));
+    }
 }
 
 // Turning the switch off makes the kept picture stale for saving; turning

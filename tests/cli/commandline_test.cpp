@@ -849,6 +849,20 @@ void CommandLineTest::messagesAreOneQuotedLine_data()
     QTest::newRow("right-to-left override")
         << QList<QByteArray>{"--render", "nodir/\xe2\x80\xae" "pmb.exe"}
         << cannotWrite("'nodir/'$'\\342\\200\\256''pmb.exe'");
+    // Separators that end a line on many terminals and in logs, and marks
+    // that change the order in which the rest is shown.
+    QTest::newRow("line separator U+2028")
+        << QList<QByteArray>{"--render", "nodir/a\xe2\x80\xa8" "b.bmp"}
+        << cannotWrite("'nodir/a'$'\\342\\200\\250''b.bmp'");
+    QTest::newRow("paragraph separator U+2029")
+        << QList<QByteArray>{"--render", "nodir/a\xe2\x80\xa9" "b.bmp"}
+        << cannotWrite("'nodir/a'$'\\342\\200\\251''b.bmp'");
+    QTest::newRow("next line U+0085")
+        << QList<QByteArray>{"--render", "nodir/a\xc2\x85" "b.bmp"}
+        << cannotWrite("'nodir/a'$'\\302\\205''b.bmp'");
+    QTest::newRow("right-to-left mark U+200F and isolate U+2067")
+        << QList<QByteArray>{"--render", "nodir/\xe2\x80\x8f" "a\xe2\x81\xa7" ".bmp"}
+        << cannotWrite("'nodir/'$'\\342\\200\\217''a'$'\\342\\201\\247''.bmp'");
     // An apostrophe alone reads better in double quotes; with a character
     // that is special inside them ($) it stays in single quotes.
     QTest::newRow("apostrophe") << QList<QByteArray>{"--render", "nodir/it's.bmp"}
