@@ -1,5 +1,6 @@
-// save_probe [--named-temp] [--size N] PATH: saves a fixed picture (200 x 200
-// unless --size says otherwise) to PATH, given as the system's bytes. On
+// save_probe [--named-temp] [--size N] [--shade N] PATH: saves a fixed
+// picture (200 x 200 unless --size says otherwise; a large one is all of
+// one grey, N from 0 to 255, 30 unless --shade says otherwise) to PATH, given as the system's bytes. On
 // failure it prints the error text to standard output and the errno's name
 // to standard error, and exits with 1. --named-temp gives the temporary file
 // a name, as a file system without O_TMPFILE does.
@@ -16,17 +17,20 @@
 int main(int argc, char **argv)
 {
     int size = 200;
+    int shade = 30;
     int n = 1;
     for (; n < argc - 1; ++n) {
         if (std::strcmp(argv[n], "--named-temp") == 0)
             useNamedTemporaryFiles(true);
         else if (std::strcmp(argv[n], "--size") == 0 && n + 1 < argc - 1)
             size = std::atoi(argv[++n]);
+        else if (std::strcmp(argv[n], "--shade") == 0 && n + 1 < argc - 1)
+            shade = std::atoi(argv[++n]);
         else
             break;
     }
-    if (n != argc - 1 || size < 1) {
-        std::fputs("usage: save_probe [--named-temp] [--size N] PATH\n", stderr);
+    if (n != argc - 1 || size < 1 || shade < 0 || shade > 255) {
+        std::fputs("usage: save_probe [--named-temp] [--size N] [--shade N] PATH\n", stderr);
         return 2;
     }
     QImage picture(size, size, QImage::Format_RGB32);
@@ -35,7 +39,7 @@ int main(int argc, char **argv)
             for (int x = 0; x < picture.width(); ++x)
                 picture.setPixel(x, y, qRgb(x, y, 128));
     } else {
-        picture.fill(qRgb(10, 20, 30));  // large: only its length matters
+        picture.fill(qRgb(shade, shade, shade));  // large: its length, and which save it is
     }
     try {
         savePicture(picture, QByteArray(argv[n]));
