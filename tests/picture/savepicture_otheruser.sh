@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Saving as an ordinary user where a temporary file cannot take the target's
-# place: an existing writable file in a read-only folder, and another user's
-# writable file in a shared sticky folder. Both are written in place; a file
+# place: an existing writable file in a read-only folder is written in
+# place; another user's writable file in a shared sticky folder is refused,
+# as anyone may have put it there. A file
 # the user may not create still gets the creation error, and a write that
 # fails in place still gets the write error.
 # usage: savepicture_otheruser.sh SAVE_PROBE
@@ -69,20 +70,22 @@ expect_saved "$dir/readonly/picture.bmp" "$user"
 expect_error "" "$dir/readonly/new.bmp" "ﾌｧｲﾙ $dir/readonly/new.bmp を作成できません"
 only "$dir/readonly" "picture.bmp "
 
-# A shared sticky folder with a third user's file that everyone may write,
-# and one of the user's own (replaced through a temporary file as usual).
+# A shared sticky folder with a third user's file that everyone may write:
+# anyone could have put it there, so it is not written into, and the user
+# may not replace it. One of the user's own is replaced through a
+# temporary file as usual.
 mkdir -m 1777 "$dir/shared"
 printf 'old picture\n' > "$dir/shared/theirs.bmp"
 chown "$other" "$dir/shared/theirs.bmp"
 chmod 666 "$dir/shared/theirs.bmp"
-expect_saved "$dir/shared/theirs.bmp" "$other"
+expect_error "" "$dir/shared/theirs.bmp" "ﾌｧｲﾙ $dir/shared/theirs.bmp を作成できません"
+[[ $(cat "$dir/shared/theirs.bmp") == 'old picture' ]] || fail "theirs.bmp was written into"
 printf 'old picture\n' > "$dir/shared/mine.bmp"
 chown "$user" "$dir/shared/mine.bmp"
 expect_saved "$dir/shared/mine.bmp" "$user"
 only "$dir/shared" "mine.bmp theirs.bmp "
 
 # Writing in place into a file capped at 50 KiB fails with the write error.
-expect_error "ulimit -f 50;" "$dir/shared/theirs.bmp" "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"
 expect_error "ulimit -f 50;" "$dir/readonly/picture.bmp" "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"
 only "$dir/shared" "mine.bmp theirs.bmp "
 only "$dir/readonly" "picture.bmp "

@@ -167,7 +167,9 @@ table=(
 "probe  disk  others-file        root   -     saved        regular-file             new   daemon:daemon  640  new"
 "cli    disk  others-file        root   -     saved        regular-file             new   daemon:daemon  640  new"
 "cli    disk  readonly-folder    nobody -     saved        regular-file             same  same           same new"
-"cli    disk  sticky-folder      nobody -     saved        regular-file             same  daemon:daemon  666  new"
+# Another user's file in a shared sticky folder may have been planted: not
+# written into, and this user may not replace it.
+"cli    disk  sticky-folder      nobody -     create       regular-file             same  daemon:daemon  666  old"
 "probe  disk  others-group       nobody -     saved        regular-file             same  nobody:daemon  664  new"
 "probe  disk  own-file           nobody -     saved        regular-file             new   nobody:nogroup 604  new"
 "probe  disk  hard-linked        root   50    write:EFBIG  regular-file             same  same           same old"

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/un.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -109,6 +110,14 @@ private slots:
     void cannotCreate();
     void targets_data();
     void targets();
+    void linksFollowedByHand_data();
+    void linksFollowedByHand();
+    void inheritedDescriptors_data();
+    void inheritedDescriptors();
+    void kernelFilesRefused_data();
+    void kernelFilesRefused();
+    void secondNameInSharedFolder();
+    void staleTemporaryFilesRemoved();
 };
 
 void SavePictureTest::replacesExistingFile()
@@ -410,6 +419,208 @@ void SavePictureTest::targets()
         after << QFileInfo(file).fileName();
     after.sort();
     QCOMPARE(entries(dir.path()), after);
+}
+
+void SavePictureTest::linksFollowedByHand_data()
+{
+    // Made in the test's folder before the save: "d name" a folder, "l name
+    // text" a link, "f name" a file with the old bytes.
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("saved");     // the path given to the save
+    QTest::addColumn<QString>("lands");     // the file that gets the picture, or ""
+    QTest::addColumn<int>("systemError");   // of the creation error, or 0
+
+    QTest::newRow("link across folders")
+        << QStringList{"d a", "d b", "f b/real.bmp", "l a/x.bmp ../b/real.bmp"}
+        << "a/x.bmp" << "b/real.bmp" << 0;
+    QTest::newRow("chain of links")
+        << QStringList{"f real.bmp", "l one.bmp two.bmp", "l two.bmp real.bmp"}
+        << "one.bmp" << "real.bmp" << 0;
+    QTest::newRow("link to a folder in the middle")
+        << QStringList{"d real", "l here real"} << "here/x.bmp" << "real/x.bmp" << 0;
+    QTest::newRow("dot-dot after a folder link leaves the folder it leads to")
+        << QStringList{"d a", "d a/b", "l up a/b"} << "up/../x.bmp" << "a/x.bmp" << 0;
+    QTest::newRow("dangling link into a missing folder")
+        << QStringList{"l x.bmp missing/real.bmp"} << "x.bmp" << "" << ENOENT;
+    QTest::newRow("links in a loop")
+        << QStringList{"l x.bmp y.bmp", "l y.bmp x.bmp"} << "x.bmp" << "" << ELOOP;
+    QTest::newRow("a file's name with a slash after it")
+        << QStringList{"f x.bmp"} << "x.bmp/" << "" << ENOTDIR;
+    QTest::newRow("a folder's name with a slash after it")
+        << QStringList{"d x"} << "x/" << "" << EISDIR;
+}
+
+void SavePictureTest::linksFollowedByHand()
+{
+    QFETCH(QStringList, made);
+    QFETCH(QString, saved);
+    QFETCH(QString, lands);
+    QFETCH(int, systemError);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray old = "the picture saved last time\n";
+    QStringList links;
+    for (const QString &line : made) {
+        const QStringList part = line.split(u' ');
+        const QByteArray path = QFile::encodeName(dir.filePath(part[1]));
+        if (part[0] == u"d") {
+            QVERIFY(QDir(dir.path()).mkpath(part[1]));
+        } else if (part[0] == u"f") {
+            QFile file(dir.filePath(part[1]));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        } else {
+            QCOMPARE(::symlink(QFile::encodeName(part[2]).constData(), path.constData()), 0);
+            links << part[1];
+        }
+    }
+    // Relative to the test's folder, as a user types a name.
+    const QString cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(cwd); });
+
+    const QImage image = picture(qRgb(1, 2, 3));
+    int reason = 0;
+    try {
+        savePicture(image, saved);
+    } catch (const SaveError &error) {
+        reason = error.systemError();
+    }
+    QCOMPARE(reason, systemError);
+    if (!lands.isEmpty())
+        QCOMPARE(contents(dir.filePath(lands)), encodedBmp(image));
+    for (const QString &link : links)
+        QVERIFY2(QFileInfo(dir.filePath(link)).isSymLink(), qPrintable(link + " is no link now"));
+}
+
+void SavePictureTest::inheritedDescriptors_data()
+{
+    QTest::addColumn<QString>("name");  // %1: the descriptor's number
+    QTest::addColumn<bool>("append");   // opened as >> opens it, else as >
+
+    QTest::newRow("/dev/fd/N appending") << QStringLiteral("/dev/fd/%1") << true;
+    QTest::newRow("/proc/self/fd/N appending") << QStringLiteral("/proc/self/fd/%1") << true;
+    QTest::newRow("/dev/fd/N truncated by the shell") << QStringLiteral("/dev/fd/%1") << false;
+}
+
+void SavePictureTest::inheritedDescriptors()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, append);
+
+    // The name leads to a file the process already has open: the picture
+    // goes through that descriptor, after what is there when appending, and
+    // the file is neither truncated again nor replaced.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log"));
+    const QByteArray before = "before\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    const ino_t inode = statOf(path).st_ino;
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC));
+    QVERIFY(fd >= 0);
+    const auto closeIt = qScopeGuard([fd] { ::close(fd); });
+
+    const QImage image = picture(qRgb(7, 8, 9));
+    try {
+        savePicture(image, name.arg(fd));
+    } catch (const SaveError &error) {
+        QFAIL(error.what());
+    }
+    QCOMPARE(::write(fd, "after\n", 6), ssize_t(6));
+    QCOMPARE(contents(path), (append ? before : QByteArray()) + encodedBmp(image) + "after\n");
+    QCOMPARE(statOf(path).st_ino, inode);
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("log")});
+}
+
+void SavePictureTest::kernelFilesRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("an existing file in /proc") << QStringLiteral("/proc/version");
+    QTest::newRow("a new name in /proc") << QStringLiteral("/proc/self/picture.bmp");
+    QTest::newRow("a closed descriptor's name") << QStringLiteral("/proc/self/fd/999");
+    QTest::newRow("a new name in /sys") << QStringLiteral("/sys/kernel/picture.bmp");
+}
+
+void SavePictureTest::kernelFilesRefused()
+{
+    QFETCH(QString, path);
+    // Whoever saves, root included: the kernel's files take no picture, and
+    // the reason says so rather than a system error met on the way.
+    SaveError::Kind kind = SaveError::Kind::WriteFailed;
+    try {
+        savePicture(picture(qRgb(0, 0, 0)), path);
+    } catch (const SaveError &error) {
+        kind = error.kind();
+        QCOMPARE(QString::fromUtf8(error.what()), QString::fromUtf8(cannotCreateText).arg(path));
+    }
+    QCOMPARE(kind, SaveError::Kind::KernelFiles);
+}
+
+void SavePictureTest::secondNameInSharedFolder()
+{
+    // In a folder where anyone may add names, a file with a second name may
+    // be someone else's file linked in: the name gets a new file of the
+    // user's own, and the other name keeps its bytes.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    const QString path = dir.filePath(QStringLiteral("h.bmp"));
+    const QString other = dir.filePath(QStringLiteral("victim"));
+    const QByteArray old = "not a picture\n";
+    {
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    const QImage image = picture(qRgb(4, 5, 6));
+    try {
+        savePicture(image, path);
+    } catch (const SaveError &error) {
+        QFAIL(error.what());
+    }
+    QCOMPARE(contents(other), old);
+    QCOMPARE(contents(path), encodedBmp(image));
+    QCOMPARE(statOf(other).st_nlink, nlink_t(1));
+    QCOMPARE(statOf(path).st_uid, ::geteuid());
+}
+
+void SavePictureTest::staleTemporaryFilesRemoved()
+{
+    // Hidden files of killed saves go with the next save into that folder;
+    // one whose writer still holds it, and names that only look alike, stay.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto make = [&](const char *name) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::WriteOnly);
+    };
+    QVERIFY(make(".dedarezava-0123456789ab"));  // left by a killed save
+    QVERIFY(make(".dedarezava-00000000000f"));  // a save still writing
+    QVERIFY(make(".dedarezava-0123"));          // not the pattern
+    QVERIFY(make("dedarezava-0123456789ab"));   // not hidden
+    QCOMPARE(::symlink("elsewhere", QFile::encodeName(dir.filePath(
+                                                         QStringLiteral(".dedarezava-abcdefabcdef")))
+                                         .constData()),
+             0);
+    const int held = ::open(QFile::encodeName(dir.filePath(QStringLiteral(".dedarezava-00000000000f")))
+                                .constData(),
+                            O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    const auto release = qScopeGuard([held] { ::close(held); });
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+
+    savePicture(picture(qRgb(0, 0, 0)), dir.filePath(QStringLiteral("new.bmp")));
+    QStringList expected{".dedarezava-00000000000f", ".dedarezava-0123",
+                         ".dedarezava-abcdefabcdef", "dedarezava-0123456789ab", "new.bmp"};
+    QCOMPARE(entries(dir.path()), expected);
 }
 
 QTEST_GUILESS_MAIN(SavePictureTest)
