@@ -22,14 +22,6 @@ QString systemReason(int systemError)
         return QStringLiteral("アクセスが許可されていません");
     case ENOMEM:
         return QStringLiteral("メモリが足りません");
-    case ENOENT:
-        return QStringLiteral("フォルダが見つかりません");
-    case EISDIR:
-        return QStringLiteral("同じ名前のフォルダがあります");
-    case ENAMETOOLONG:
-        return QStringLiteral("名前が長すぎます");
-    case EFBIG:
-        return QStringLiteral("ファイルが大きすぎます");
     default:
         return {};
     }

@@ -162,6 +162,7 @@ private slots:
 
     void saveButtonState();
     void saveWritesAndRemembersTheName();
+    void saveErrorsAreReported_data();
     void saveErrorsAreReported();
 };
 
@@ -872,18 +873,35 @@ void MainWindowTest::saveWritesAndRemembersTheName()
     QCOMPARE(form.viewParameters().w, before.w);
 }
 
+void MainWindowTest::saveErrorsAreReported_data()
+{
+    // The failure's own line; where the reason is one the user can act on,
+    // it follows in Japanese on a line of its own.
+    QTest::addColumn<QString>("path");  // %1: a fresh folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << QStringLiteral("%1/no/such/folder/x.bmp") << QString();
+    QTest::newRow("the kernel's files")
+        << QStringLiteral("/proc/version")
+        << QString::fromUtf8("システムのファイル (/proc, /sys) には書き込めません");
+}
+
 void MainWindowTest::saveErrorsAreReported()
 {
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     MainWindow form;
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
-    const QString missing = dir.filePath(QStringLiteral("no/such/folder/x.bmp"));
-    form.askSaveFileName = [&](const QString &) { return std::optional<QString>(missing); };
+    const QString target = path.contains(u'%') ? path.arg(dir.path()) : path;
+    form.askSaveFileName = [&](const QString &) { return std::optional<QString>(target); };
     form.keepSwitch->click();
     form.drawButton->click();
     form.saveButton->click();
-    QCOMPARE(reported, QStringList{QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません").arg(missing)});
+    QString expected = QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません").arg(target);
+    if (!reason.isEmpty())
+        expected += QStringLiteral(".\n") + reason;
+    QCOMPARE(reported, QStringList{expected});
     QVERIFY(form.saveButton->isEnabled());
 }
 
