@@ -5,12 +5,18 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <new>
+
 KeptImage::KeptImage(QWidget *parent) : QWidget(parent) {}
 
 KeptPicture &KeptImage::pictureForWriting()
 {
-    if (picture_.isNull())
+    if (picture_.isNull()) {
         picture_ = KeptPicture(kDefaultPictureSize);
+        // Ends the render with the error box rather than drawing into nothing.
+        if (picture_.isNull())
+            throw std::bad_alloc();
+    }
     return picture_;
 }
 

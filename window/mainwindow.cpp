@@ -173,6 +173,8 @@ void MainWindow::runCommand(void (MainWindow::*command)())
     runInTurn([this, command] {
         try {
             (this->*command)();
+        } catch (const std::bad_alloc &) {
+            reportError(QStringLiteral("メモリが足りません"));
         } catch (const std::exception &error) {
             reportError(QString::fromUtf8(error.what()));
         }
