@@ -60,7 +60,10 @@ int runBatchRender(const BatchRender &job)
             }
             return kDone;
         }
-        savePicture(target.picture().image(), job.path, job.format);
+        if (savePicture(target.picture().image(), job.path, job.format)
+            == SavedAs::InPlaceByFolder)
+            say("dedarezava: Wrote the file " + quoted(QString::fromLatin1(job.path)).toUtf8()
+                + " given to '--render' in place, not whole: its folder takes no new file.\n");
     } catch (const SaveError &error) {
         const QByteArray name = quoted(QString::fromLatin1(job.path)).toUtf8();
         const QByteArray cannotWrite = "dedarezava: Cannot write the file " + name

@@ -196,18 +196,20 @@ bool giveFlags(int from, int to)
 // ACL, extended attributes and flags. Returns false, with nothing changed,
 // where it cannot (the caller then writes in place): a second link, an
 // owner or group the user may not give, an attribute or flag the user may
-// not read or set, or a folder that takes no second name (the user may not
-// write in it, or it is append-only). Any other failure, of the temporary
+// not read or set (InPlace), or a folder that takes no second name: the user
+// may not write in it, or it is append-only (InPlaceByFolder). Any other failure, of the temporary
 // file or of the rename, fails the save with the old file as it was.
-bool replace(const Folder &folder, const QByteArray &name, const Fd &old, const struct stat &was,
-             const EncodedPicture &bytes)
+SavedAs replace(const Folder &folder, const QByteArray &name, const Fd &old,
+                const struct stat &was, const EncodedPicture &bytes)
 {
-    if (was.st_nlink > 1 || folder.appendOnly())
-        return false;
+    if (was.st_nlink > 1)
+        return SavedAs::InPlace;
+    if (folder.appendOnly())
+        return SavedAs::InPlaceByFolder;
     TemporaryFile temporary;
     if (const int error = temporary.create(folder)) {
         if (isRefusal(error))
-            return false;
+            return SavedAs::InPlaceByFolder;
         throw SaveError::writeFailed(error);
     }
     struct stat fresh {};
@@ -215,26 +217,26 @@ bool replace(const Folder &folder, const QByteArray &name, const Fd &old, const 
         throw SaveError::writeFailed(temporary.discard(errno));
     if ((fresh.st_uid != was.st_uid || fresh.st_gid != was.st_gid)
         && ::fchown(temporary.fd(), was.st_uid, was.st_gid) != 0)
-        return false;
+        return SavedAs::InPlace;
     // After fchown, which clears the set-user-ID and set-group-ID bits and
     // file capabilities.
     const std::optional<Attributes> attributes = attributesOf(old.get());
     if (!attributes || !giveAttributes(temporary.fd(), *attributes))
-        return false;
+        return SavedAs::InPlace;
     // After the ACL, whose mask entry stands for the group bits.
     if (::fchmod(temporary.fd(), was.st_mode & 07777) != 0)
-        return false;
+        return SavedAs::InPlace;
     // The kernel may drop the set-group-ID bit quietly.
     if (::fstat(temporary.fd(), &fresh) != 0 || fresh.st_mode != was.st_mode
         || fresh.st_uid != was.st_uid || fresh.st_gid != was.st_gid)
-        return false;
+        return SavedAs::InPlace;
     if (!giveFlags(old.get(), temporary.fd()))
-        return false;
+        return SavedAs::InPlace;
     if (const int error = writeAll(temporary.fd(), bytes))
         throw SaveError::writeFailed(temporary.discard(error));
     if (const int error = temporary.commit(name))
         throw SaveError::writeFailed(error);
-    return true;
+    return SavedAs::Whole;
 }
 
 // A new file of the user's own under the name, through a temporary file:
@@ -287,12 +289,12 @@ void useNamedTemporaryFiles(bool named)
     TemporaryFile::useNamedFiles(named);
 }
 
-void savePicture(const QImage &picture, const QString &path)
+SavedAs savePicture(const QImage &picture, const QString &path)
 {
-    savePicture(picture, QFile::encodeName(path));
+    return savePicture(picture, QFile::encodeName(path));
 }
 
-void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFormat format)
+SavedAs savePicture(const QImage &picture, const QByteArray &nativePath, PictureFormat format)
 {
     const QString shown = QFile::decodeName(nativePath);
 
@@ -308,7 +310,7 @@ void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFor
 
     if (const int fd = inheritedDescriptor(nativePath); fd >= 0) {
         writeToInherited(fd, bytes, shown);
-        return;
+        return SavedAs::Whole;
     }
 
     Located target = locate(nativePath, shown);
@@ -317,7 +319,7 @@ void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFor
         if (!folder.appendOnly())
             removeStaleTemporaryFiles(folder);
         createNew(folder, target.name, bytes, shown);
-        return;
+        return SavedAs::Whole;
     }
     Fd &file = target.file;
     const struct stat &was = target.st;
@@ -342,7 +344,7 @@ void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFor
         if (planted)
             throw SaveError::sharedFolderFile(shown);
         writeThrough(file, bytes);
-        return;
+        return SavedAs::Whole;
     }
     const bool appendOnly = folder.appendOnly();
     if (!appendOnly)
@@ -355,9 +357,10 @@ void savePicture(const QImage &picture, const QByteArray &nativePath, PictureFor
             return isRefusal(error) ? SaveError::sharedFolderFile(shown)
                                     : SaveError::writeFailed(error);
         });
-        return;
+        return SavedAs::Whole;
     }
-    if (replace(folder, target.name, file, was, bytes))
-        return;
-    writeInPlace(file, bytes);
+    const SavedAs saved = replace(folder, target.name, file, was, bytes);
+    if (saved != SavedAs::Whole)
+        writeInPlace(file, bytes);
+    return saved;
 }

@@ -31,10 +31,15 @@ class QString;
 // left are removed.
 // Throws SaveError (see its kinds), with the errno where there is one.
 // nativePath is the file's name as the system spells it.
-void savePicture(const QImage &picture, const QByteArray &nativePath,
-                 PictureFormat format = PictureFormat::Bmp);
+enum class SavedAs {
+    Whole,            // replaced or created whole, or written through
+    InPlace,          // written in place, as its links or attributes need
+    InPlaceByFolder,  // written in place as its folder takes no new name
+};
+SavedAs savePicture(const QImage &picture, const QByteArray &nativePath,
+                    PictureFormat format = PictureFormat::Bmp);
 // The window's save: a BMP at a path typed in the dialog.
-void savePicture(const QImage &picture, const QString &path);
+SavedAs savePicture(const QImage &picture, const QString &path);
 
 // For tests: always give the temporary file a name, as on file systems
 // without anonymous temporary files (O_TMPFILE).

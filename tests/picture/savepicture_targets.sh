@@ -280,6 +280,17 @@ for line in "${table[@]}"; do
         esac
     fi
     [[ $got == "$outcome" ]] || fail "outcome $got, expected $outcome ($(cat "$dir/out" "$dir/err" | tr '\n' ' '))"
+    # A file its folder will not let be replaced whole is written in place,
+    # and the command line says so; any other save says nothing.
+    if [[ $via == cli && $got == saved ]]; then
+        said=$(cat "$dir/err")
+        case $kind in
+            readonly-folder|append-only)
+                [[ $said == *"in place, not whole: its folder takes no new file."* ]] \
+                    || fail "no word of the write in place: '$said'" ;;
+            *) [[ -z $said ]] || fail "said: $said" ;;
+        esac
+    fi
 
     read -r type_now inode_now owner_now mode_now <<<"$(state "$target")"
     [[ $type_now == "$type" && ($type_was == "$type" || $type_was == none) ]] \
