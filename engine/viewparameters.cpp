@@ -76,3 +76,45 @@ void newColor(ViewParameters &params, std::int64_t seconds)
     std::uniform_int_distribution<std::int32_t> draw(0, INT32_MAX);
     params.colorNumber = draw(generator) % 300;
 }
+
+namespace {
+
+// The point at (column, row) lies (column - 100) * w / 100 right of the
+// centre (and rows go down): for it to stay when w becomes next, the centre
+// moves by that distance's change.
+void keepPointAt(ViewParameters &params, RenderMode mode, double column, double row,
+                 double next)
+{
+    ViewParameters moved = params;
+    moved.w = next;
+    if (mode != RenderMode::Julia) {
+        const double change = (params.w - next) / kPixelsPerW;
+        moved.x = checkedResult(params.x + (column - kPictureCentre) * change);
+        moved.y = checkedResult(params.y - (row - kPictureCentre) * change);
+    }
+    params = moved;
+}
+
+} // namespace
+
+void zoomInAt(ViewParameters &params, RenderMode mode, double column, double row)
+{
+    ViewParameters zoomed = params;
+    ::zoomIn(zoomed);
+    keepPointAt(params, mode, column, row, zoomed.w);
+}
+
+void zoomOutAt(ViewParameters &params, RenderMode mode, double column, double row)
+{
+    ViewParameters zoomed = params;
+    ::zoomOut(zoomed);
+    keepPointAt(params, mode, column, row, zoomed.w);
+}
+
+void dragBy(ViewParameters &params, double right, double down)
+{
+    const double x = checkedResult(params.x - right * params.w / kPixelsPerW);
+    const double y = checkedResult(params.y + down * params.w / kPixelsPerW);
+    params.x = x;
+    params.y = y;
+}

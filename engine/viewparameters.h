@@ -37,3 +37,19 @@ void resetView(ViewParameters &params, RenderMode mode);
 // A colour number from 0 to 299, drawn from a generator seeded with the
 // calendar time in whole seconds: the same second gives the same number.
 void newColor(ViewParameters &params, std::int64_t seconds);
+
+// The mouse on the window's square picture: a point is given in its pixels
+// from the top-left corner, the view's centre at (100, 100), one pixel w / 100
+// wide, with y growing upwards as rows grow downwards.
+inline constexpr double kPictureCentre = 100.0;
+inline constexpr double kPixelsPerW = 100.0;
+
+// Zooms in (w halves) or out (w doubles) so that the point under the pixel
+// stays under it. In the Julia mode the view stays centred on the origin and
+// only w changes. Zooming out past the doubles throws as zoomOut does.
+void zoomInAt(ViewParameters &params, RenderMode mode, double column, double row);
+void zoomOutAt(ViewParameters &params, RenderMode mode, double column, double row);
+// The picture moved with the pointer by (right, down) pixels: the centre
+// moves the other way. In the Julia mode this moves the constant, as the
+// pan commands do.
+void dragBy(ViewParameters &params, double right, double down);

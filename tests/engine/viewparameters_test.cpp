@@ -11,7 +11,8 @@
 namespace {
 
 enum class Command { PanLeft, PanRight, PanUp, PanDown, ZoomOut, ZoomIn, RaiseLimit,
-                     LowerLimit, ResetMandelbrot, ResetJulia, ResetExponential, NewColor };
+                     LowerLimit, ResetMandelbrot, ResetJulia, ResetExponential, NewColor,
+                     WheelUpAt, WheelDownAt, JuliaWheelUpAt, DragBy };
 
 struct Fields {
     double x, y, w;
@@ -25,6 +26,9 @@ struct Case {
     Fields expected;      // unused when the command overflows
     bool overflows = false;
     std::int64_t seconds = 0;  // for NewColor
+    // For the mouse: the pixel under the pointer, or how far the picture
+    // was dragged (right, down).
+    double column = 0, row = 0;
 };
 
 std::ostream &operator<<(std::ostream &out, const Case &c)
@@ -47,6 +51,10 @@ void apply(ViewParameters &p, const Case &c)
     case Command::ResetJulia: resetView(p, RenderMode::Julia); break;
     case Command::ResetExponential: resetView(p, RenderMode::Exponential); break;
     case Command::NewColor: newColor(p, c.seconds); break;
+    case Command::WheelUpAt: zoomInAt(p, RenderMode::Mandelbrot, c.column, c.row); break;
+    case Command::WheelDownAt: zoomOutAt(p, RenderMode::Mandelbrot, c.column, c.row); break;
+    case Command::JuliaWheelUpAt: zoomInAt(p, RenderMode::Julia, c.column, c.row); break;
+    case Command::DragBy: dragBy(p, c.column, c.row); break;
     }
 }
 
@@ -114,6 +122,38 @@ const Case kCases[] = {
     // 1749605806, and 1749605806 mod 300 = 1749605806 - 300 x 5832019 = 106.
     {"colour from the second 5489", kStart, Command::NewColor, {-0.5, 0.0, 1.8, 100, 106},
      false, 5489},
+    // The mouse. The point under pixel (c, r) is x + (c - 100) w / 100,
+    // y - (r - 100) w / 100; it stays there when the centre moves by
+    // (c - 100) (w - w') / 100 across and the same down. At (150, 60) from
+    // the start-up view: w 1.8 becomes 0.9, and the centre moves by 50 and
+    // 40 times 0.9 / 100.
+    {"wheel up at (150, 60)", kStart, Command::WheelUpAt,
+     {-0.5 + (150.0 - 100) * ((1.8 - 0.9) / 100), 0.0 - (60.0 - 100) * ((1.8 - 0.9) / 100), 0.9,
+      100, 1}, false, 0, 150, 60},
+    {"wheel down at (150, 60)", kStart, Command::WheelDownAt,
+     {-0.5 + (150.0 - 100) * ((1.8 - 3.6) / 100), 0.0 - (60.0 - 100) * ((1.8 - 3.6) / 100), 3.6,
+      100, 1}, false, 0, 150, 60},
+    // Up and back down at one point: the move back is the move out negated
+    // exactly (w - 2w = -(2w - w)), so here the start-up view comes back.
+    {"wheel down after up at (150, 60)",
+     {-0.5 + (150.0 - 100) * ((1.8 - 0.9) / 100), 0.0 - (60.0 - 100) * ((1.8 - 0.9) / 100), 0.9,
+      100, 1}, Command::WheelDownAt,
+     {-0.5, 0.0, 1.8, 100, 1}, false, 0, 150, 60},
+    {"wheel at the centre keeps the centre", kStart, Command::WheelUpAt,
+     {-0.5, 0.0, 0.9, 100, 1}, false, 0, 100, 100},
+    // The Julia view stays centred on the origin; the constant stays too.
+    {"Julia: the wheel only zooms", {-0.745, 0.113, 1.5, 60, 7}, Command::JuliaWheelUpAt,
+     {-0.745, 0.113, 0.75, 60, 7}, false, 0, 10, 190},
+    {"wheel down past the range", {0, 0, kWidest, 60, 7}, Command::WheelDownAt, {}, true, 0,
+     150, 60},
+    // w still fits, but the centre that keeps the corner's point does not.
+    {"wheel down where the centre leaves the range", {1.79e308, 0, 1e306, 60, 7},
+     Command::WheelDownAt, {}, true, 0, 0, 100},
+    // Dragged 50 right and 20 down: the centre goes 50 w / 100 left and
+    // 20 w / 100 up.
+    {"drag by (50, 20)", kStart, Command::DragBy, {-0.5 - 50 * 1.8 / 100, 0.0 + 20 * 1.8 / 100,
+     1.8, 100, 1}, false, 0, 50, 20},
+    {"drag past the range", {-1e308, 0, kWidest, 60, 7}, Command::DragBy, {}, true, 0, 100, 0},
 };
 
 class ViewCommand : public testing::TestWithParam<Case> {};
