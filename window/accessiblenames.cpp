@@ -57,6 +57,18 @@ void setAccessibleRole(QWidget &widget, QAccessible::Role role)
     widget.setProperty(kRoleProperty, int(role));
 }
 
+namespace {
+
+// The picture's own commands, which no button shows.
+QString withMouseHelp(const QString &description)
+{
+    return description
+           + QString::fromUtf8("。ホイールで拡大・縮小、ドラッグで移動、右クリックかメニューキーで"
+                               "メニュー、Alt+← と Alt+→ で前後の表示、Ctrl+C で画像をコピー");
+}
+
+} // namespace
+
 void nameControlsForAssistiveTechnology(const AccessibleControls &controls)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(ownRole), true);
@@ -69,7 +81,7 @@ void nameControlsForAssistiveTechnology(const AccessibleControls &controls)
     controls.paintBox->setAccessibleName(QString::fromUtf8("フラクタルの画像"));
     controls.keptImage->setAccessibleName(QString::fromUtf8("保存用の画像"));
     const QString nothingYet = QString::fromUtf8("まだ描画していません");
-    controls.paintBox->setAccessibleDescription(nothingYet);
+    controls.paintBox->setAccessibleDescription(withMouseHelp(nothingYet));
     controls.keptImage->setAccessibleDescription(nothingYet);
     controls.progressBar->setAccessibleName(QString::fromUtf8("描画の進行状況"));
 
@@ -96,7 +108,7 @@ void describePicture(QWidget &paintBox, QWidget &keptImage, const ViewParameters
                  QString::fromUtf8(switches.detailed ? "詳細描画" : "通常描画"),
                  view.arg(number(params.x), number(params.y), number(params.w)),
                  numberText(params.iterationLimit), numberText(params.colorNumber));
-    paintBox.setAccessibleDescription(description);
+    paintBox.setAccessibleDescription(withMouseHelp(description));
     if (keep)
         keptImage.setAccessibleDescription(description);
 }

@@ -8,6 +8,7 @@
 #include "numbertext.h"
 #include "paceddisplay.h"
 #include "paintbox.h"
+#include "picturemouse.h"
 #include "render.h"
 #include "savedialog.h"
 #include "saveerror.h"
@@ -18,6 +19,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
@@ -26,10 +29,12 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QShortcut>
 
 #include <cerrno>
 #include <ctime>
@@ -80,6 +85,7 @@ MainWindow::MainWindow(QWidget *parent)
     display_ = std::make_unique<PacedDisplay>(PacedDisplay::Controls{
         paintBox, keptImage, progressBar, drawButton, keyboard_});
     connectCommands();
+    connectMouse();
     showSaveState();
     mandelbrotButton->setChecked(true);
     drawButton->setFocus();
@@ -196,6 +202,85 @@ void MainWindow::runInTurn(std::function<void()> work)
     }
 }
 
+void MainWindow::runCommand(std::function<void()> command)
+{
+    runInTurn([this, command = std::move(command)] {
+        try {
+            command();
+        } catch (const std::bad_alloc &) {
+            reportError(QStringLiteral("メモリが足りません"));
+        } catch (const std::exception &error) {
+            reportError(QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+void MainWindow::connectMouse()
+{
+    mouse_ = new PictureMouse(paintBox, this);
+    paintBox->setFocusPolicy(Qt::ClickFocus);  // for the Menu key; not a tab stop
+    connect(mouse_, &PictureMouse::wheeled, this, [this](int notches, QPointF at) {
+        // Notches that come faster than they are drawn are drawn together.
+        pendingNotches_ += notches;
+        pendingWheelAt_ = at;
+        if (wheelQueued_)
+            return;
+        wheelQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                wheelQueued_ = false;
+                const int notches = std::exchange(pendingNotches_, 0);
+                const QPointF at = pendingWheelAt_;
+                if (notches != 0)
+                    runCommand([this, notches, at] { wheelAt(notches, at); });
+            },
+            Qt::QueuedConnection);
+    });
+    connect(mouse_, &PictureMouse::dragging, paintBox, &PaintBox::setOffset);
+    connect(mouse_, &PictureMouse::dragged, this,
+            [this](QPointF by) { runCommand([this, by] { dragBy(by); }); });
+    connect(mouse_, &PictureMouse::menuAsked, this, &MainWindow::showPictureMenu);
+    connect(mouse_, &PictureMouse::backAsked, this, [this] { runCommand(&MainWindow::goBack); });
+    connect(mouse_, &PictureMouse::forwardAsked, this,
+            [this] { runCommand(&MainWindow::goForward); });
+
+    // An edit box keeps Ctrl+C for its text: it takes the key before any
+    // shortcut of the window's.
+    const auto shortcut = [this](const QKeySequence &keys, void (MainWindow::*command)()) {
+        auto *made = new QShortcut(keys, this);
+        connect(made, &QShortcut::activated, this, [this, command] { runCommand(command); });
+    };
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Left), &MainWindow::goBack);
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_Right), &MainWindow::goForward);
+    shortcut(QKeySequence::Copy, &MainWindow::copyPicture);
+}
+
+void MainWindow::showPictureMenu(QPoint globalAt, QPointF at)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("pictureMenu"));
+    const auto add = [&](const char *caption, std::function<void()> command,
+                         const QKeySequence &keys = {}, bool enabled = true) {
+        QAction *action = menu.addAction(QString::fromUtf8(caption));
+        action->setShortcut(keys);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this,
+                [this, command = std::move(command)] { runCommand(command); });
+    };
+    add("ここを拡大(&+)", [this, at] { wheelAt(1, at); });
+    add("ここを縮小(&-)", [this, at] { wheelAt(-1, at); });
+    add("ここを中心に(&M)", [this, at] { centreAt(at); });
+    menu.addSeparator();
+    add("戻る(&B)", [this] { goBack(); }, QKeySequence(Qt::ALT | Qt::Key_Left),
+        history_.canGoBack());
+    add("進む(&F)", [this] { goForward(); }, QKeySequence(Qt::ALT | Qt::Key_Right),
+        history_.canGoForward());
+    menu.addSeparator();
+    add("画像をコピー(&C)", [this] { copyPicture(); }, QKeySequence::Copy, drawnOnce_);
+    menu.exec(globalAt);
+}
+
 RenderMode MainWindow::selectedMode() const
 {
     if (mandelbrotButton->isChecked())
@@ -244,6 +329,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::draw()
 {
     const RenderSwitches switches{selectedMode(), detailSwitch->isChecked()};
+    history_.drawn({params_, switches.mode});
+    drawnOnce_ = true;
     const bool keep = keepSwitch->isChecked();
     describePicture(*paintBox, *keptImage, params_, switches, keep);
     rendering_ = true;
@@ -354,4 +441,82 @@ void MainWindow::keepSwitchClicked()
 void MainWindow::showSaveState()
 {
     saveButton->setEnabled(keptPictureSavable_);
+}
+
+void MainWindow::showView()
+{
+    showText(xBox, text(params_.x));
+    showText(yBox, text(params_.y));
+    showText(widthBox, text(params_.w));
+    showText(limitBox, numberText(params_.iterationLimit));
+    showText(colorBox, numberText(params_.colorNumber));
+}
+
+void MainWindow::wheelAt(int notches, QPointF at)
+{
+    const RenderMode mode = selectedMode();
+    // One notch at a time, each by the zoom commands' rule: an overflow
+    // stops at the last view that fits, which the boxes show.
+    try {
+        for (int n = 0; n < notches; ++n)
+            ::zoomInAt(params_, mode, at.x(), at.y());
+        for (int n = 0; n > notches; --n)
+            ::zoomOutAt(params_, mode, at.x(), at.y());
+    } catch (...) {
+        showView();
+        throw;
+    }
+    showView();
+    draw();
+}
+
+void MainWindow::dragBy(QPointF by)
+{
+    ::dragBy(params_, by.x(), by.y());
+    showView();
+    draw();
+}
+
+void MainWindow::centreAt(QPointF at)
+{
+    ::dragBy(params_, kPictureCentre - at.x(), kPictureCentre - at.y());
+    showView();
+    draw();
+}
+
+void MainWindow::restore(const ViewHistory::View &view)
+{
+    params_ = view.params;
+    switch (view.mode) {
+    case RenderMode::Mandelbrot:
+        mandelbrotButton->setChecked(true);
+        break;
+    case RenderMode::Julia:
+        juliaButton->setChecked(true);
+        break;
+    case RenderMode::Exponential:
+        exponentialButton->setChecked(true);
+        break;
+    }
+    showView();
+    draw();
+}
+
+void MainWindow::goBack()
+{
+    if (const std::optional<ViewHistory::View> view = history_.back())
+        restore(*view);
+}
+
+void MainWindow::goForward()
+{
+    if (const std::optional<ViewHistory::View> view = history_.forward())
+        restore(*view);
+}
+
+void MainWindow::copyPicture()
+{
+    if (!drawnOnce_)
+        return;
+    QGuiApplication::clipboard()->setImage(paintBox->pixels().convertToFormat(QImage::Format_RGB32));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "viewhistory.h"
 #include "viewparameters.h"
 
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +17,7 @@ class KeptImage;
 class Keyboard;
 class PacedDisplay;
 class PaintBox;
+class PictureMouse;
 class QCheckBox;
 class QFileDialog;
 class QFrame;
@@ -59,6 +62,17 @@ public:
     void raiseLimit();
     void lowerLimit();
     void keepSwitchClicked();
+
+    // The mouse's commands on the picture, at a point in its pixels; each
+    // draws the view it makes. notches > 0 zoom in, < 0 out.
+    void wheelAt(int notches, QPointF at);
+    void dragBy(QPointF by);
+    void centreAt(QPointF at);
+    // Through the views drawn: the one before or after, drawn again.
+    void goBack();
+    void goForward();
+    // The picture on the screen to the clipboard, as an image.
+    void copyPicture();
 
     KeptImage *keptImage = nullptr;
     PaintBox *paintBox = nullptr;
@@ -105,6 +119,11 @@ private:
     void connectCommands();
     std::optional<QString> runSaveDialog(const QString &name);
     void runCommand(void (MainWindow::*command)());
+    void runCommand(std::function<void()> command);
+    void connectMouse();
+    void showPictureMenu(QPoint globalAt, QPointF at);
+    void showView();
+    void restore(const ViewHistory::View &view);
     void runInTurn(std::function<void()> work);
     RenderMode selectedMode() const;
     QString text(double value) const;
@@ -123,4 +142,11 @@ private:
     // The command running (first) and those asked for meanwhile, in order.
     std::deque<std::function<void()>> inTurn_;
     bool rendering_ = false;
+    bool drawnOnce_ = false;
+    ViewHistory history_;
+    PictureMouse *mouse_ = nullptr;
+    // Wheel notches not yet drawn: a burst of them is drawn once.
+    int pendingNotches_ = 0;
+    QPointF pendingWheelAt_;
+    bool wheelQueued_ = false;
 };

@@ -11,9 +11,23 @@ PaintBox::PaintBox(QWidget *parent)
     pixels_.fill(Qt::transparent);
 }
 
+void PaintBox::setOffset(QPoint offset)
+{
+    if (offset == offset_)
+        return;
+    offset_ = offset;
+    update();
+}
+
 void PaintBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
-    painter.drawImage(area, pixels_, area);
+    if (offset_.isNull()) {
+        painter.drawImage(area, pixels_, area);
+        return;
+    }
+    painter.fillRect(area, palette().window());
+    painter.setClipRect(area);
+    painter.drawImage(offset_, pixels_);
 }

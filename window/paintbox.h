@@ -15,9 +15,14 @@ public:
     QImage &pixelsForWriting() { return pixels_; }
     const QImage &pixels() const { return pixels_; }
 
+    // Shows the picture moved by this much, as a preview while it is
+    // dragged; what it leaves bare is the window's colour.
+    void setOffset(QPoint offset);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QImage pixels_;
+    QPoint offset_;
 };
