@@ -140,8 +140,13 @@ void AccessibilityTest::pictureDescribesTheLatestRender()
     QAccessibleInterface *picture = accessible(form, QStringLiteral("paintBox"));
     QAccessibleInterface *kept = accessible(form, QStringLiteral("keptImage"));
     QVERIFY(picture && kept);
+    // The picture's own commands follow what it shows, as no button names
+    // them; the kept picture has none.
+    const QString mouse = QString::fromUtf8(
+        "。ホイールで拡大・縮小、ドラッグで移動、右クリックかメニューキーでメニュー、"
+        "Alt+← と Alt+→ で前後の表示、Ctrl+C で画像をコピー");
     const QString nothing = QString::fromUtf8("まだ描画していません");
-    QCOMPARE(picture->text(QAccessible::Description), nothing);
+    QCOMPARE(picture->text(QAccessible::Description), nothing + mouse);
     QCOMPARE(kept->text(QAccessible::Description), nothing);
 
     // Start-up view (x -0.5, y 0, w 1.8, limit 100, colour 1), coarse, kept.
@@ -149,7 +154,7 @@ void AccessibilityTest::pictureDescribesTheLatestRender()
     form.drawButton->click();
     const QString first = QString::fromUtf8(
         "ﾏﾝﾃﾞﾙﾌﾞﾛ、通常描画、中心 x=-0.5 y=0、w=1.8、再帰数 100、色ナンバー 1");
-    QCOMPARE(picture->text(QAccessible::Description), first);
+    QCOMPARE(picture->text(QAccessible::Description), first + mouse);
     QCOMPARE(kept->text(QAccessible::Description), first);
 
     // Julia defaults, detailed, not kept: the kept picture still holds the
@@ -162,7 +167,8 @@ void AccessibilityTest::pictureDescribesTheLatestRender()
     form.drawButton->click();
     QCOMPARE(picture->text(QAccessible::Description),
              QString::fromUtf8("ｼﾞｭﾘｱ、詳細描画、定数 x=-0.745 y=0.113、中心 0、w=1.5、"
-                               "再帰数 100、色ナンバー 1"));
+                               "再帰数 100、色ナンバー 1")
+                 + mouse);
     QCOMPARE(kept->text(QAccessible::Description), first);
 
     // Zoomed in once and a limit raised by 20, exponential map: the values
@@ -173,7 +179,8 @@ void AccessibilityTest::pictureDescribesTheLatestRender()
     form.raiseLimitButton->click();
     form.drawButton->click();
     QCOMPARE(picture->text(QAccessible::Description),
-             QString::fromUtf8("超越関数、詳細描画、中心 x=0 y=0、w=0.5、再帰数 120、色ナンバー 1"));
+             QString::fromUtf8("超越関数、詳細描画、中心 x=0 y=0、w=0.5、再帰数 120、色ナンバー 1")
+                 + mouse);
 }
 
 void AccessibilityTest::progressBarKeepsItsValue()
