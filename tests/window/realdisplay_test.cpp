@@ -4,9 +4,11 @@
 #include "interfacelook.h"
 #include "mainwindow.h"
 #include "paintbox.h"
+#include "savepicture.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,6 +54,9 @@ private slots:
     void saveDialogLeavesNoGrab_data();
     void saveDialogLeavesNoGrab();
     void saveDialogListIsJapaneseAndWhole();
+    void mouseMovesTheView_data();
+    void mouseMovesTheView();
+    void copiedPictureIsTheSavedOne();
 
 private:
     static void xdotool(const QStringList &arguments)
@@ -626,4 +631,109 @@ void RealDisplayTest::saveDialogListIsJapaneseAndWhole()
 }
 
 QTEST_MAIN(RealDisplayTest)
+
+void RealDisplayTest::mouseMovesTheView_data()
+{
+    // xdotool's steps on the picture, in its pixels: "wheel up|down C R",
+    // "drag C R C2 R2", or keys. The view afterwards, from the start-up view
+    // (-0.5, 0, 1.8) after a first Draw: the point under the pointer stays
+    // (the centre moves by (c - 100) (w - w') / 100), a drag moves the
+    // centre against the pointer by w / 100 a pixel.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<double>("w");
+    const double in = (1.8 - 0.9) / 100;
+    QTest::newRow("wheel up at (150, 60)")
+        << QStringList{"wheel up 150 60"} << -0.5 + 50 * in << 0.0 + 40 * in << 0.9;
+    QTest::newRow("wheel up, then down at (150, 60)")
+        << QStringList{"wheel up 150 60", "wheel down 150 60"} << -0.5 << 0.0 << 1.8;
+    QTest::newRow("drag from (100, 100) to (150, 120)")
+        << QStringList{"drag 100 100 150 120"} << -0.5 - 50 * 1.8 / 100 << 0.0 + 20 * 1.8 / 100
+        << 1.8;
+    QTest::newRow("drag, then Alt+Left") << QStringList{"drag 100 100 150 120", "alt+Left"} << -0.5
+                                         << 0.0 << 1.8;
+    QTest::newRow("drag, Alt+Left, Alt+Right")
+        << QStringList{"drag 100 100 150 120", "alt+Left", "alt+Right"}
+        << -0.5 - 50 * 1.8 / 100 << 0.0 + 20 * 1.8 / 100 << 1.8;
+}
+
+void RealDisplayTest::mouseMovesTheView()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(double, w);
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                       QString::number(form.winId())});
+    QTRY_VERIFY(form.isActiveWindow());
+    form.drawButton->click();
+    const auto screenPoint = [&](const QString &column, const QString &row) {
+        const QPoint p = form.paintBox->mapToGlobal(QPoint(column.toInt(), row.toInt()));
+        return QStringList{QString::number(p.x()), QString::number(p.y())};
+    };
+    int drawn = 0;
+    connect(form.progressBar, &QProgressBar::valueChanged, &form,
+            [&drawn](int value) { drawn += value == 1; });
+    for (const QString &step : steps) {
+        const QStringList part = step.split(u' ');
+        const int before = drawn;
+        QStringList args;
+        if (part[0] == u"wheel") {
+            args << QStringLiteral("mousemove") << screenPoint(part[2], part[3])
+                 << QStringLiteral("click") << (part[1] == u"up" ? QStringLiteral("4") : QStringLiteral("5"));
+        } else if (part[0] == u"drag") {
+            args << QStringLiteral("mousemove") << screenPoint(part[1], part[2])
+                 << QStringLiteral("mousedown") << QStringLiteral("1")
+                 << QStringLiteral("mousemove") << screenPoint(part[3], part[4])
+                 << QStringLiteral("mouseup") << QStringLiteral("1");
+        } else {
+            args << QStringLiteral("key") << part[0];
+        }
+        QProcess::execute(QStringLiteral("xdotool"), args);
+        QTRY_COMPARE(drawn, before + 1);  // each step draws once
+    }
+    QCOMPARE(form.viewParameters().x, x);
+    QCOMPARE(form.viewParameters().y, y);
+    QCOMPARE(form.viewParameters().w, w);
+    // The new picture is on the screen.
+    QTRY_COMPARE(form.screen()->grabWindow(form.winId(), 32, 3, 200, 200).toImage()
+                     .convertToFormat(QImage::Format_RGB32),
+                 form.paintBox->pixels().convertToFormat(QImage::Format_RGB32));
+}
+
+void RealDisplayTest::copiedPictureIsTheSavedOne()
+{
+    // Ctrl+C on the window puts on the clipboard the pixels that Save writes
+    // for the same view, and leaves the colour number alone.
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                       QString::number(form.winId())});
+    QTRY_VERIFY(form.isActiveWindow());
+    form.keepSwitch->click();
+    form.detailSwitch->click();
+    form.drawButton->click();
+    form.drawButton->setFocus();
+    QApplication::clipboard()->clear();
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+c")});
+    QTRY_VERIFY(!QApplication::clipboard()->image().isNull());
+    QCOMPARE(form.colorBox->text(), QStringLiteral("1"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.bmp"));
+    form.askSaveFileName = [&](const QString &) { return std::optional<QString>(path); };
+    form.saveButton->click();
+    const QImage saved(path, "BMP");
+    QVERIFY(!saved.isNull());
+    QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+             saved.convertToFormat(QImage::Format_RGB32));
+}
+
 #include "realdisplay_test.moc"
