@@ -26,6 +26,14 @@ bool PictureMouse::eventFilter(QObject *watched, QEvent *event)
         return true;
     // The back and forward buttons wherever on the window; a control that
     // has no use for them passes them on up to it.
+    // The Menu key on a control with no menu of its own (a button, a
+    // switch) opens the picture's, about its centre: from the keyboard alone.
+    if (watched == window_ && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        const QPointF centre(picture_->width() / 2.0, picture_->height() / 2.0);
+        emit menuAsked(picture_->mapToGlobal(centre.toPoint()), centre);
+        return true;
+    }
     if (watched == window_ && event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);
         if (press->button() == Qt::BackButton) {

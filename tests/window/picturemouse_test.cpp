@@ -243,9 +243,26 @@ void PictureMouseTest::menuNamesItsCommands()
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(150, 60),
                             form.paintBox->mapToGlobal(QPoint(150, 60)));
     QApplication::sendEvent(form.paintBox, &event);
+    QCOMPARE(captions.size(), 6);
+
+    // The Menu key on a button opens the same menu, about the centre.
+    captions.clear();
+    form.drawButton->setFocus();
+    QTimer::singleShot(0, &form, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                captions << action->text() + (action->isEnabled() ? "" : " (off)");
+        menu->close();
+    });
+    // As the window system sends it for the Menu key, to the focus.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                          form.drawButton->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form.drawButton, &key);
     const QStringList expected{
         QString::fromUtf8("ここを拡大(&+)"), QString::fromUtf8("ここを縮小(&-)"),
-        QString::fromUtf8("ここを中心に(&M)"), QString::fromUtf8("戻る(&B) (off)"),
+        QString::fromUtf8("ここを中心に(&M)"), QString::fromUtf8("戻る(&B)"),
         QString::fromUtf8("進む(&F) (off)"), QString::fromUtf8("画像をコピー(&C)")};
     QCOMPARE(captions, expected);
     const double in = (1.8 - 0.9) / 100;
