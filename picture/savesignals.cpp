@@ -46,15 +46,27 @@ char trackedName[64];
 int trackedFolder = -1;
 std::atomic<bool> tracking{false};
 
+// While a Hold lasts, a signal that would end the process waits: it may
+// reach any thread (Qt's and the render's threads block nothing), so
+// blocking it on the saving thread alone is not enough.
+std::atomic<int> holds{0};
+std::atomic<int> heldSignal{0};
+
 extern "C" void removeAndRaise(int signal, siginfo_t *info, void *)
 {
+    const bool realFault = isFault(signal) && info != nullptr && info->si_code > 0;
     // Only async-signal-safe calls from here on.
+    if (!realFault && holds.load() > 0) {
+        int none = 0;
+        heldSignal.compare_exchange_strong(none, signal);
+        return;
+    }
     if (tracking.exchange(false))
         ::unlinkat(trackedFolder, trackedName, 0);
     // The default action again: the process ends with the signal once this
     // handler returns.
     ::signal(signal, SIG_DFL);
-    if (isFault(signal) && info != nullptr && info->si_code > 0)
+    if (realFault)
         return;  // the failing instruction runs again
     ::raise(signal);
 }
@@ -107,6 +119,7 @@ SaveSignals::~SaveSignals()
 
 SaveSignals::Hold::Hold()
 {
+    holds.fetch_add(1);
     const sigset_t set = handledSet(false);
     ::pthread_sigmask(SIG_BLOCK, &set, &before_);
 }
@@ -114,6 +127,11 @@ SaveSignals::Hold::Hold()
 SaveSignals::Hold::~Hold()
 {
     ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    // A signal another thread took meanwhile acts now, as it would have.
+    if (holds.fetch_sub(1) == 1) {
+        if (const int signal = heldSignal.exchange(0))
+            ::raise(signal);
+    }
 }
 
 void SaveSignals::track(int folder, const char *name)

@@ -26,8 +26,10 @@ public:
     SaveSignals(const SaveSignals &) = delete;
     SaveSignals &operator=(const SaveSignals &) = delete;
 
-    // Holds back the signals that come from outside while a temporary name
-    // is made and tracked, so that none arrives between the two.
+    // Holds back the signals that come from outside, whichever thread they
+    // reach, while a temporary name is made and tracked (so that none
+    // arrives between the two) or a file is written in place (so that it is
+    // never left half written); they act when the hold ends.
     class Hold
     {
     public:
