@@ -104,7 +104,8 @@ void compareColumns(benchmark::State &state, Comparison c)
     const int n = c.pictureSize / 2;
     std::vector<ComputedColumn> run(ColumnFrame::kMaxRun);
     const auto allColumns = [&](const RenderOptions &o) {
-        const ColumnFrame frame(c.view, c.mode, n, n, o.kernel, o.cycleDetection);
+        const ColumnFrame frame(c.view, modeDescriptor(c.mode).loop, n, n, o.kernel,
+                                o.cycleDetection);
         std::int64_t iterations = 0;
         for (int i = -n; i <= n; i += frame.runLength()) {
             const int length = std::min(frame.runLength(), n - i + 1);

@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include "helptext.h"
 #include "messages.h"
 #include "standardoutput.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include <unistd.h>
 
@@ -163,14 +165,10 @@ Request parseArguments(int argc, char *argv[])
     job.showProgress = !parser.isSet(quiet) && ::isatty(STDERR_FILENO) == 1;
     if (parser.isSet(mode)) {
         const QString name = parser.value(mode);
-        if (name == QLatin1String("mandelbrot"))
-            job.switches.mode = RenderMode::Mandelbrot;
-        else if (name == QLatin1String("julia"))
-            job.switches.mode = RenderMode::Julia;
-        else if (name == QLatin1String("exponential"))
-            job.switches.mode = RenderMode::Exponential;
-        else
-            refuseValue(mode, name, QStringLiteral("mandelbrot, julia or exponential"));
+        const std::optional<RenderMode> named = renderModeNamed(name.toLatin1().toStdString());
+        if (!named)
+            refuseValue(mode, name, modeNameList());
+        job.switches.mode = *named;
         resetView(job.params, job.switches.mode);
     }
     job.switches.detailed = parser.isSet(detailed);

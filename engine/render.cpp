@@ -99,13 +99,24 @@ private:
 
 // Starting and joining a thread costs tens of microseconds, and far more on
 // a busy machine when the thread is slow to be scheduled: a render whose
-// samples cannot take more than a few milliseconds stays on one thread. A
-// step of the exponential map costs some twenty of the vector kernels'.
-int automaticThreads(RenderMode mode, const ColumnFrame &frame, const ViewParameters &p)
+// samples cannot take more than a few milliseconds stays on one thread.
+int automaticThreads(const ModeDescriptor &mode, const ColumnFrame &frame,
+                     const ViewParameters &p)
 {
     const double worstSteps = double(frame.columns()) * frame.rows() * p.iterationLimit;
-    const double enough = mode == RenderMode::Exponential ? 1e5 : 1e7;
-    return worstSteps < enough ? 1 : RenderOptions::coreCount();
+    return worstSteps * mode.stepCost < 1e7 ? 1 : RenderOptions::coreCount();
+}
+
+// Whether every row is computed even where the mirror could give half.
+bool computesEveryRow(MirrorRule rule, bool detailed)
+{
+    switch (rule) {
+    case MirrorRule::CoarseOnly:
+        return detailed;
+    case MirrorRule::Always:
+        return false;
+    }
+    return false;
 }
 
 RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
@@ -113,20 +124,18 @@ RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
 {
     const int n = s.detailed ? s.pictureSize / 2 : s.pictureSize / 4;
     const int rowBound = p.y != 0.0 ? n : 0;
-    // The detailed quadratic variants compute every row; the others stop at
-    // the middle row when y = 0 and mirror it.
-    const bool allRows = s.detailed && s.mode != RenderMode::Exponential;
-    const int lastRow = allRows ? n : rowBound;
+    const ModeDescriptor mode = modeDescriptor(s.mode);
+    const int lastRow = computesEveryRow(mode.mirror, s.detailed) ? n : rowBound;
     const bool mirror = p.y == 0.0;
 
     // The target may have just painted, which can leave the vector state dirty.
     clearUpperVectorState();
-    const ColumnFrame frame(p, s.mode, n, lastRow, options.kernel, options.cycleDetection);
+    const ColumnFrame frame(p, mode.loop, n, lastRow, options.kernel, options.cycleDetection);
     ColumnPlotter plotter(s.pictureSize, n, !s.detailed, mirror, p.colorNumber);
     RenderSummary summary;
     ComputedColumn column;
     ColumnWorkers workers(frame, options.threads > 0 ? options.threads
-                                                     : automaticThreads(s.mode, frame, p));
+                                                     : automaticThreads(mode, frame, p));
 
     const int columns = 2 * n + 1;
     target.progress(0, columns);

@@ -15,6 +15,7 @@
 #include "savepicture.h"
 #include "screencolor.h"
 #include "windowbuilder.h"
+#include "windowdescription.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -81,7 +82,7 @@ MainWindow::MainWindow(QWidget *parent)
         paintBox, keptImage, progressBar, drawButton, keyboard_});
     connectCommands();
     showSaveState();
-    mandelbrotButton->setChecked(true);
+    modeButtons_[0]->setChecked(true);
     drawButton->setFocus();
 }
 
@@ -122,6 +123,8 @@ void MainWindow::takeControls(const BuiltWindow &built)
     find(mandelbrotButton, "mandelbrotButton");
     find(juliaButton, "juliaButton");
     find(exponentialButton, "exponentialButton");
+    for (std::size_t m = 0; m < std::size(kRenderModes); ++m)
+        find(modeButtons_[m], modeButtonName(kRenderModes[m]));
 }
 
 void MainWindow::connectCommands()
@@ -196,11 +199,11 @@ void MainWindow::runInTurn(std::function<void()> work)
 
 RenderMode MainWindow::selectedMode() const
 {
-    if (mandelbrotButton->isChecked())
-        return RenderMode::Mandelbrot;
-    if (juliaButton->isChecked())
-        return RenderMode::Julia;
-    return RenderMode::Exponential;
+    for (std::size_t m = 0; m < std::size(kRenderModes); ++m)
+        if (modeButtons_[m]->isChecked())
+            return kRenderModes[m];
+    // One button of the group is always checked, from the start on.
+    return kRenderModes[0];
 }
 
 QString MainWindow::text(double value) const

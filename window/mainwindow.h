@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -92,7 +93,6 @@ public:
     // than the rest of the window.
     QFileDialog *saveDialog();
 
-    Keyboard *keyboard() const { return keyboard_; }
     // What a render draws on.
     PacedDisplay &display() const { return *display_; }
 
@@ -112,6 +112,7 @@ private:
     void showSaveState();
 
     Keyboard *keyboard_ = nullptr;
+    QRadioButton *modeButtons_[std::size(kRenderModes)] = {};  // in kRenderModes' order
     std::unique_ptr<PacedDisplay> display_;
     ViewParameters params_;
     QChar decimalSeparator_;
