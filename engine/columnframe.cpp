@@ -39,8 +39,9 @@ bool hasVectorKernels(EscapeLoop loop)
 
 ColumnFrame::ColumnFrame(const ViewParameters &params, EscapeLoop loop, int gridHalfSize,
                          int lastRow, KernelVariant kernel, bool detectCycles)
-    : params_(params), loop_(loop), gridIsStart_(viewIsConstant(loop)), n_(gridHalfSize), lastRow_(lastRow), kernel_(kernel),
-      detectCycles_(detectCycles), lambda_(exponentialLambda())
+    : params_(params), loop_(loop), gridIsStart_(viewIsConstant(loop)), n_(gridHalfSize),
+      lastRow_(lastRow), kernel_(kernel), detectCycles_(detectCycles),
+      lambda_(exponentialLambda())
 {
     rowValues_.reserve(rows());
     try {

@@ -76,15 +76,6 @@ std::optional<KernelVariant> kernelVariantNamed(const char *name)
     return std::nullopt;
 }
 
-CpuFeatures cpuFeatures()
-{
-#if defined(__x86_64__)
-    return thisCpu();
-#else
-    return {};
-#endif
-}
-
 bool kernelVariantRuns(KernelVariant variant, const CpuFeatures &cpu)
 {
     switch (variant) {

@@ -34,13 +34,11 @@
 //
 // A trait struct Vec gives the instruction set: Reg, kLanes, the arithmetic,
 // and Mask, what a comparison gives, turned into lane bits (bit l for lane
-// l) by bits(). kRefillInRegisters chooses the refill; in the registers it
-// also needs select(), keep(), expandLoad(), sameBits(), notFinite(),
-// laneCount() and a LaneBook that keeps the lanes' samples and starts.
-// kTestLargestMagnitude tests the largest magnitude of all vectors at once
-// (with max()) instead of each vector's own. kHoldStopped, with the refill
-// in the registers, holds the lanes that stopped (heldSteps()); it needs
-// addIn(), belowIn(), sameBitsIn() and the LaneBook's Counts.
+// l) by bits(). Without kHoldStopped a lane that stops is refilled lane by
+// lane in memory (steps()). With it, the lanes that stopped are held and
+// refilled in the registers (heldSteps()); that needs select(), keep(),
+// expandLoad(), notFinite(), laneCount(), addIn(), belowIn(), sameBitsIn()
+// and a LaneBook that keeps the lanes' samples, starts and step counts.
 
 namespace {
 
@@ -111,15 +109,12 @@ private:
         Reg vre[Vectors], vim[Vectors], vcr[Vectors], vci[Vectors], vmag[Vectors];
 #pragma GCC unroll 8
         for (int v = 0; v < Vectors; ++v) {
-            if constexpr (!Vec::kRefillInRegisters)
-                for (int m = kAllLanes & ~live_[v]; m != 0; m &= m - 1)
-                    fillLane(v, __builtin_ctz(m));
+            for (int m = kAllLanes & ~live_[v]; m != 0; m &= m - 1)
+                fillLane(v, __builtin_ctz(m));
             vre[v] = Vec::load(re_.v[v]);
             vim[v] = Vec::load(im_.v[v]);
             vcr[v] = Vec::load(cr_.v[v]);
             vci[v] = Vec::load(ci_.v[v]);
-            if constexpr (Vec::kRefillInRegisters)
-                refill(v, kAllLanes & ~live_[v], vre[v], vim[v], vcr[v], vci[v]);
         }
         if (activeLanes_ == 0)
             return Outcome::Done;
@@ -150,28 +145,10 @@ private:
                                   Vec::equal(newIm, Vec::load(savedIm_.v[v])));
                     stopped[v] =
                         Vec::bits(Vec::either(Vec::atLeast(vmag[v], ten), repeats)) & live_[v];
-                    anyStopped |= stopped[v];
-                } else if constexpr (!Vec::kTestLargestMagnitude) {
+                } else {
                     stopped[v] = Vec::bits(Vec::atLeast(vmag[v], ten));
-                    anyStopped |= stopped[v];
                 }
-            }
-            if constexpr (!decltype(compare)::value && Vec::kTestLargestMagnitude) {
-                // One test for every vector: the largest magnitude of each
-                // lane. A magnitude is never a NaN here: a step whose result
-                // is not finite has an infinite magnitude itself, or had one
-                // at the step before, and that stops the lane.
-                Reg largest[Vectors];
-#pragma GCC unroll 8
-                for (int v = 0; v < Vectors; ++v)
-                    largest[v] = vmag[v];
-                // In pairs, so that the test waits for as few maxima as can be.
-#pragma GCC unroll 8
-                for (int span = 1; span < Vectors; span *= 2)
-#pragma GCC unroll 8
-                    for (int v = 0; v + span < Vectors; v += 2 * span)
-                        largest[v] = Vec::max(largest[v], largest[v + span]);
-                anyStopped = Vec::bits(Vec::atLeast(largest[0], ten));
+                anyStopped |= stopped[v];
             }
             ++step;
             if (anyStopped != 0 || step == nextEvent_) [[unlikely]] {
@@ -180,45 +157,22 @@ private:
                 step_ = step;
 #pragma GCC unroll 8
                 for (int v = 0; v < Vectors; ++v) {
-                    const int flagged =
-                        decltype(compare)::value || !Vec::kTestLargestMagnitude
-                        ? stopped[v]
-                        : Vec::bits(Vec::atLeast(vmag[v], ten));
-                    if (flagged == 0 && step != vectorEvent_[v])
+                    if (stopped[v] == 0 && step != vectorEvent_[v])
                         continue;
-                    if constexpr (Vec::kRefillInRegisters) {
-                        if (!visit(v, vre[v], vim[v], vcr[v], vci[v], vmag[v], ten))
-                            return Outcome::Overflow;
-                    } else {
-                        Vec::store(re_.v[v], vre[v]);
-                        Vec::store(im_.v[v], vim[v]);
-                        Vec::store(mag_.v[v], vmag[v]);
-                        if (!visitLanes(v, flagged))
-                            return Outcome::Overflow;
-                        vre[v] = Vec::load(re_.v[v]);
-                        vim[v] = Vec::load(im_.v[v]);
-                        vcr[v] = Vec::load(cr_.v[v]);
-                        vci[v] = Vec::load(ci_.v[v]);
-                    }
+                    Vec::store(re_.v[v], vre[v]);
+                    Vec::store(im_.v[v], vim[v]);
+                    Vec::store(mag_.v[v], vmag[v]);
+                    if (!visitLanes(v, stopped[v]))
+                        return Outcome::Overflow;
+                    vre[v] = Vec::load(re_.v[v]);
+                    vim[v] = Vec::load(im_.v[v]);
+                    vcr[v] = Vec::load(cr_.v[v]);
+                    vci[v] = Vec::load(ci_.v[v]);
                 }
-                if (activeLanes_ == 0)
-                    return Outcome::Done;
-                if constexpr (DetectCycles && Vectors > 1) {
-                    if (next_ == samples_ && activeLanes_ <= kLanes) {
-                        storeLanes(vre, vim, vcr, vci);
-                        return Outcome::Narrow;
-                    }
-                }
-                nextEvent_ = earliestEvent();
+                if (const Outcome o = afterVisits(vre, vim, vcr, vci); o != Outcome::Running)
+                    return o;
             }
-            // After the visits: they compare with the saved states, and a
-            // state saved at this step would repeat itself.
-            if constexpr (decltype(compare)::value) {
-                if (step == nextSave) {
-                    saveStates(vre, vim);
-                    nextSave += kSaveEvery;
-                }
-            }
+            saveWhenDue(compare, step, nextSave, vre, vim);
             return Outcome::Running;
         };
         using Plain = std::false_type;
@@ -319,23 +273,11 @@ private:
                                    ten))
                         return Outcome::Overflow;
                 }
-                if (activeLanes_ == 0)
-                    return Outcome::Done;
-                if constexpr (DetectCycles && Vectors > 1) {
-                    if (next_ == samples_ && activeLanes_ <= kLanes) {
-                        storeLanes(vre, vim, vcr, vci);
-                        return Outcome::Narrow;
-                    }
-                }
-                nextEvent_ = earliestEvent();
+                if (const Outcome o = afterVisits(vre, vim, vcr, vci); o != Outcome::Running)
+                    return o;
                 runningAtVisit = heldEnough();
             }
-            if constexpr (decltype(compare)::value) {
-                if (step == nextSave) {
-                    saveStates(vre, vim);
-                    nextSave += kSaveEvery;
-                }
-            }
+            saveWhenDue(compare, step, nextSave, vre, vim);
             return Outcome::Running;
         };
         // The lanes are counted only at every kCompareEvery-th step: the
@@ -399,6 +341,38 @@ private:
         double v[Vectors][kLanes];
     };
 
+    // What follows a step's visits: Done once no lane runs; Narrow, the lanes
+    // stored, once the column's last samples fit in one vector (with the
+    // cycle check); else Running towards the next event.
+    [[gnu::always_inline]] Outcome afterVisits(const Reg *re, const Reg *im, const Reg *cr,
+                                               const Reg *ci)
+    {
+        if (activeLanes_ == 0)
+            return Outcome::Done;
+        if constexpr (DetectCycles && Vectors > 1) {
+            if (next_ == samples_ && activeLanes_ <= kLanes) {
+                storeLanes(re, im, cr, ci);
+                return Outcome::Narrow;
+            }
+        }
+        nextEvent_ = earliestEvent();
+        return Outcome::Running;
+    }
+
+    // After the visits: they compare with the saved states, and a state
+    // saved at this step would repeat itself.
+    template <class Compare>
+    [[gnu::always_inline]] void saveWhenDue(Compare, std::int64_t step, std::int64_t &nextSave,
+                                            const Reg *re, const Reg *im)
+    {
+        if constexpr (Compare::value) {
+            if (step == nextSave) {
+                saveStates(re, im);
+                nextSave += kSaveEvery;
+            }
+        }
+    }
+
     // The registers' lanes into memory, where a narrower set takes them over.
     [[gnu::always_inline]] void storeLanes(const Reg *re, const Reg *im, const Reg *cr,
                                            const Reg *ci)
@@ -429,48 +403,6 @@ private:
             if (vectorEvent_[v] < e)
                 e = vectorEvent_[v];
         return e;
-    }
-
-    // Writes the counts of vector v's samples that ended at this step and
-    // refills their lanes in the registers; false if a sample went beyond
-    // the double range. Only the lanes that stopped count, unless a lane
-    // may have reached its limit: then every lane is looked at, and the
-    // vector's next event is worked out anew. Otherwise a refill only ever
-    // brings it forward, and an event left early by a finished lane costs
-    // one needless visit. Inlined: a call would make the loop spill every
-    // vector register around it.
-    [[gnu::always_inline]] bool visit(int v, Reg &re, Reg &im, Reg &cr, Reg &ci, Reg mag,
-                                      Reg ten)
-    {
-        const int live = live_[v];
-        const int escaped = Vec::bits(Vec::atLeast(mag, ten)) & live;
-        const bool event = step_ == vectorEvent_[v];
-        const int atLimit =
-            event ? Vec::LaneBook::startedAt(live & ~escaped, start_[v], step_ - limit_) : 0;
-        const int counted = escaped | atLimit;
-        if (counted != 0
-            && (counted & (Vec::notFinite(re) | Vec::notFinite(im) | Vec::notFinite(mag)))
-                != 0) [[unlikely]]
-            return false;
-        int repeats = 0;
-        if constexpr (DetectCycles) {
-            const int others = live & ~counted;
-            if (others != 0) {
-                repeats = others & Vec::sameBits(re, Vec::load(savedRe_.v[v]))
-                    & Vec::sameBits(im, Vec::load(savedIm_.v[v]));
-                if (repeats != 0 && column_.repeatsFound)
-                    *column_.repeatsFound += Vec::laneCount(repeats);
-            }
-        }
-        const int ended = counted | repeats;
-        Vec::LaneBook::writeCounts(ended, escaped, start_[v], sample_[v], step_, limit_ + 1, counts_);
-        activeLanes_ -= Vec::laneCount(ended);
-        refill(v, ended, re, im, cr, ci);
-        if (event) {
-            const std::int64_t earliest = Vec::LaneBook::earliestStart(live_[v], start_[v]);
-            vectorEvent_[v] = earliest == kNever ? kNever : earliest + limit_;
-        }
-        return true;
     }
 
     // Gives the freed lanes of vector v the next samples, in lane order, or
