@@ -20,6 +20,7 @@
 #endif
 
 #include "quadratickernelloop.h"
+#include "quadraticheldloop.h"
 
 namespace {
 
