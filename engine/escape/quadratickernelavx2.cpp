@@ -1,7 +1,7 @@
 // Compiled for AVX2 in a region of its own, chosen at run time only on CPUs
 // that have it. AVX2 does not bring FMA with it, and -ffp-contract=off holds
 // anyway, so every operation is rounded on its own as in the plain loop.
-#include "quadratickernel.h"
+#include "vectorkernels.h"
 
 #if defined(__x86_64__)
 

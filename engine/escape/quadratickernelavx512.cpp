@@ -3,7 +3,7 @@
 // for fused multiply-add and -ffp-contract=off forbids making one, so every
 // operation is rounded on its own as in the plain loop. The comparisons give
 // mask registers, whose bits are the lanes' bits as they stand.
-#include "quadratickernel.h"
+#include "vectorkernels.h"
 
 #if defined(__x86_64__)
 

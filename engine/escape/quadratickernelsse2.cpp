@@ -1,5 +1,5 @@
 // SSE2 is part of every x86-64 CPU: no instruction-set region needed.
-#include "quadratickernel.h"
+#include "vectorkernels.h"
 
 #if defined(__x86_64__)
 
