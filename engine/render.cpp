@@ -2,6 +2,7 @@
 
 #include "columnframe.h"
 #include "columnworkers.h"
+#include "vectorstate.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -119,8 +120,8 @@ bool computesEveryRow(MirrorRule rule, bool detailed)
     return false;
 }
 
-RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
-                            RenderTarget &target, const RenderOptions &options)
+void renderColumns(const ViewParameters &p, const RenderSwitches &s, RenderTarget &target,
+                   const RenderOptions &options)
 {
     const int n = s.detailed ? s.pictureSize / 2 : s.pictureSize / 4;
     const int rowBound = p.y != 0.0 ? n : 0;
@@ -128,11 +129,11 @@ RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
     const int lastRow = computesEveryRow(mode.mirror, s.detailed) ? n : rowBound;
     const bool mirror = p.y == 0.0;
 
-    // The target may have just painted, which can leave the vector state dirty.
+    // Whoever called may have just painted, which can leave the vector
+    // state dirty.
     clearUpperVectorState();
     const ColumnFrame frame(p, mode.loop, n, lastRow, options.kernel, options.cycleDetection);
     ColumnPlotter plotter(s.pictureSize, n, !s.detailed, mirror, p.colorNumber);
-    RenderSummary summary;
     ComputedColumn column;
     ColumnWorkers workers(frame, options.threads > 0 ? options.threads
                                                      : automaticThreads(mode, frame, p));
@@ -145,15 +146,18 @@ RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
             std::rethrow_exception(column.error);
         target.progress(c + 1, columns);
 
-        for (int r = 0; r < column.samples; ++r)
-            summary.escapeCountSum += column.counts[r];
-        summary.samples += column.samples;
+        if (RenderSummary *summary = options.summary) {
+            for (int r = 0; r < column.samples; ++r)
+                summary->escapeCountSum += column.counts[r];
+            summary->samples += column.samples;
+        }
         plotter.plot(target, c - n, column.counts.data(), column.samples);
         if (column.error)
             std::rethrow_exception(column.error);
         target.show();
+        // Showing may have painted, which can leave the vector state dirty.
+        clearUpperVectorState();
     }
-    return summary;
 }
 
 } // namespace
@@ -164,13 +168,15 @@ int RenderOptions::coreCount()
     return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-RenderSummary runRender(const ViewParameters &params, const RenderSwitches &switches,
-                        RenderTarget &target, const RenderOptions &options)
+void runRender(const ViewParameters &params, const RenderSwitches &switches, RenderTarget &target,
+               const RenderOptions &options)
 {
     if (switches.pictureSize < 2 || switches.pictureSize % 2 != 0)
         throw std::invalid_argument("runRender: the picture size must be even and positive");
+    if (options.summary)
+        *options.summary = {};
     try {
-        return renderColumns(params, switches, target, options);
+        renderColumns(params, switches, target, options);
     } catch (...) {
         // What was drawn up to the failing sample stays.
         target.show();

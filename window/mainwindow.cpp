@@ -43,11 +43,11 @@ namespace {
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, const RenderOptions &renderOptions)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint),
-      decimalSeparator_(systemDecimalSeparator())
+      renderOptions_(renderOptions), decimalSeparator_(systemDecimalSeparator())
 {
     const BuiltWindow built = buildMainWindow(*this);
     takeControls(built);
@@ -251,7 +251,7 @@ void MainWindow::draw()
     const auto rendered = qScopeGuard([this] { rendering_ = false; });
     display_->beginRender(keep);
     try {
-        runRender(params_, switches, *display_);
+        runRender(params_, switches, *display_, renderOptions_);
     } catch (...) {
         // What was drawn stays, Save as it was; Draw must come back or the
         // program is stuck.

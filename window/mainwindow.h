@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render.h"
 #include "viewparameters.h"
 
 #include <QString>
@@ -33,7 +34,8 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // Every render runs with the options given.
+    explicit MainWindow(QWidget *parent = nullptr, const RenderOptions &renderOptions = {});
     ~MainWindow() override;
 
     ViewParameters &viewParameters() { return params_; }
@@ -115,6 +117,7 @@ private:
     QRadioButton *modeButtons_[std::size(kRenderModes)] = {};  // in kRenderModes' order
     std::unique_ptr<PacedDisplay> display_;
     ViewParameters params_;
+    RenderOptions renderOptions_;
     QChar decimalSeparator_;
     SaveDialog *saveDialog_ = nullptr;
     QString saveFileName_ = QStringLiteral("fractal.bmp");

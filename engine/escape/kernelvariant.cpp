@@ -1,6 +1,5 @@
 #include "kernelvariant.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -122,7 +121,7 @@ KernelVariant bestKernelVariant()
                 b = v;
         return b;
     }();
-    return cappedKernelVariant(best, std::getenv("DEDAREZAVA_KERNEL"));
+    return best;
 }
 
 std::vector<KernelVariant> supportedKernelVariants()

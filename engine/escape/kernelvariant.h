@@ -17,5 +17,3 @@ struct CpuFeatures {
 bool kernelVariantRuns(KernelVariant variant, const CpuFeatures &cpu);
 
 bool kernelVariantSupported(KernelVariant variant);
-// best, or the variant named if it is slower.
-KernelVariant cappedKernelVariant(KernelVariant best, const char *name);
