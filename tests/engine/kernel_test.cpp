@@ -1,7 +1,6 @@
 // The vector kernels and the worker threads against the plain loop: the same
 // escape counts, bit for bit, over whole grids, and the same calls on the
 // target, including where an error stops the render.
-#include "columnframe.h"
 #include "escape.h"
 #include "faketarget.h"
 #include "floatingpointerror.h"
