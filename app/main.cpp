@@ -6,7 +6,9 @@
 #include "interfacelook.h"
 #include "mainwindow.h"
 #include "render.h"
+#if defined(DEDAREZAVA_STARTUP_PROBE)
 #include "startupprobe.h"
+#endif
 
 #include <QApplication>
 
@@ -53,7 +55,9 @@ int main(int argc, char *argv[])
         loadJapaneseQtTexts(app);
         MainWindow window(nullptr, renderOptions);
         keepNormalState(window);
+#if defined(DEDAREZAVA_STARTUP_PROBE)
         armStartupProbe(window, {window.detailSwitch, window.keepSwitch, window.drawButton});
+#endif
         window.show();
         app.exec();
     } catch (const std::exception &error) {
