@@ -5,19 +5,29 @@
 #include "fixedwindowstate.h"
 #include "interfacelook.h"
 #include "mainwindow.h"
+#include "render.h"
+#if defined(DEDAREZAVA_STARTUP_PROBE)
 #include "startupprobe.h"
+#endif
 
 #include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 int main(int argc, char *argv[])
 {
+    // DEDAREZAVA_KERNEL=avx2 (or sse2, plain) holds the renders to a slower
+    // kernel, as on a CPU without the wider ones; never a faster one.
+    RenderOptions renderOptions;
+    renderOptions.kernel =
+        cappedKernelVariant(renderOptions.kernel, std::getenv("DEDAREZAVA_KERNEL"));
+
     // Settled before any window system is touched: help, a batch render and
     // a refused argument need no display.
-    if (const std::optional<int> exitCode = runCommandLine(argc, argv))
+    if (const std::optional<int> exitCode = runCommandLine(argc, argv, renderOptions))
         return *exitCode;
 
     // Without any display Qt would abort after lines of its own; say what
@@ -43,9 +53,11 @@ int main(int argc, char *argv[])
     try {
         applyInterfaceLook();
         loadJapaneseQtTexts(app);
-        MainWindow window;
+        MainWindow window(nullptr, renderOptions);
         keepNormalState(window);
+#if defined(DEDAREZAVA_STARTUP_PROBE)
         armStartupProbe(window, {window.detailSwitch, window.keepSwitch, window.drawButton});
+#endif
         window.show();
         app.exec();
     } catch (const std::exception &error) {

@@ -8,10 +8,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The render's own choice, or a slower kernel that DEDAREZAVA_KERNEL names,
+// as the program takes it.
+RenderOptions chosenOptions()
+{
+    RenderOptions options;
+    options.kernel = cappedKernelVariant(options.kernel, std::getenv("DEDAREZAVA_KERNEL"));
+    return options;
+}
 
 void renderVariant(benchmark::State &state, RenderMode mode, bool detailed)
 {
@@ -21,8 +31,11 @@ void renderVariant(benchmark::State &state, RenderMode mode, bool detailed)
     PixelSink sink;
     std::int64_t samples = 0;
     std::int64_t steps = 0;
+    RenderSummary summary;
+    RenderOptions options = chosenOptions();
+    options.summary = &summary;
     for (auto _ : state) {
-        const RenderSummary summary = runRender(params, {mode, detailed}, sink);
+        runRender(params, {mode, detailed}, sink, options);
         samples += summary.samples;
         steps += summary.escapeCountSum;
         benchmark::DoNotOptimize(sink.paint.data());
@@ -46,7 +59,7 @@ struct Comparison {
 
 // Whether the kernel runs here: on this CPU, and not above the one that
 // DEDAREZAVA_KERNEL names (which stands in for a CPU without the wider ones).
-bool kernelRuns(KernelVariant kernel) { return kernel <= bestKernelVariant(); }
+bool kernelRuns(KernelVariant kernel) { return kernel <= chosenOptions().kernel; }
 
 // Times both sides in turn in every iteration, so that both see the same
 // machine load, and reports each side's iterations per second and their ratio.
@@ -82,10 +95,12 @@ void compareRenders(benchmark::State &state, Comparison c)
     c.view.iterationLimit = static_cast<int>(state.range(0));
     PixelSink sink(c.pictureSize);
     const RenderSwitches switches{c.mode, c.detailed, c.pictureSize};
-    const auto render = [&](const RenderOptions &options) {
-        const auto iterations = runRender(c.view, switches, sink, options).escapeCountSum;
+    const auto render = [&](RenderOptions options) {
+        RenderSummary summary;
+        options.summary = &summary;
+        runRender(c.view, switches, sink, options);
         benchmark::DoNotOptimize(sink.paint.data());
-        return iterations;
+        return summary.escapeCountSum;
     };
     compareSideBySide(
         state, [&] { return render(c.baseline); }, [&] { return render(c.fast); });
@@ -104,7 +119,8 @@ void compareColumns(benchmark::State &state, Comparison c)
     const int n = c.pictureSize / 2;
     std::vector<ComputedColumn> run(ColumnFrame::kMaxRun);
     const auto allColumns = [&](const RenderOptions &o) {
-        const ColumnFrame frame(c.view, c.mode, n, n, o.kernel, o.cycleDetection);
+        const ColumnFrame frame(c.view, modeDescriptor(c.mode).loop, n, n, o.kernel,
+                                o.cycleDetection);
         std::int64_t iterations = 0;
         for (int i = -n; i <= n; i += frame.runLength()) {
             const int length = std::min(frame.runLength(), n - i + 1);
@@ -303,7 +319,7 @@ int registerClockComparisons()
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     // Which kernel a render takes here, in the header of every run.
-    benchmark::AddCustomContext("kernel", kernelVariantName(bestKernelVariant()));
+    benchmark::AddCustomContext("kernel", kernelVariantName(chosenOptions().kernel));
     return 0;
 }
 

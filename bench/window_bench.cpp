@@ -7,7 +7,6 @@
 #include "median.h"
 #include "pixelsink.h"
 #include "render.h"
-#include "vectorstate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,8 +63,8 @@ double millisecondsSince(Clock::time_point start)
 
 // Each iteration renders the same view three times, interleaved so the
 // machine's load falls on all alike: the engine alone into a plain sink
-// right after the window painted, the engine alone from a clean vector state
-// (its own speed), and a whole Draw click through the window. The
+// right after the window painted, the engine alone after a render (its own
+// speed), and a whole Draw click through the window. The
 // benchmark's time is the click's; the counters give the medians of all
 // three and the click's cost over the engine's own speed.
 void drawAgainstEngine(benchmark::State &state, int mode, bool detailed)
@@ -80,7 +79,6 @@ void drawAgainstEngine(benchmark::State &state, int mode, bool detailed)
         runRender(form.viewParameters(), switches, sink);
         engineAfterPainting.push_back(millisecondsSince(start));
 
-        clearUpperVectorState();
         start = Clock::now();
         runRender(form.viewParameters(), switches, sink);
         engine.push_back(millisecondsSince(start));

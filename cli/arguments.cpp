@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include "helptext.h"
 #include "messages.h"
 #include "standardoutput.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include <unistd.h>
 
@@ -81,6 +83,91 @@ QString asTyped(const QStringList &arguments, const QString &name)
     return QLatin1String("--") + name;
 }
 
+// Every option, as the parser knows it.
+struct Options {
+    const QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}};
+    const QCommandLineOption version{QStringLiteral("version")};
+    const QCommandLineOption renderTo{QStringLiteral("render"), QString(), QStringLiteral("FILE")};
+    const QCommandLineOption mode{QStringLiteral("mode"), QString(), QStringLiteral("MODE")};
+    const QCommandLineOption detailed{QStringLiteral("detailed")};
+    const QCommandLineOption x{QStringLiteral("x"), QString(), QStringLiteral("X")};
+    const QCommandLineOption y{QStringLiteral("y"), QString(), QStringLiteral("Y")};
+    const QCommandLineOption w{QStringLiteral("w"), QString(), QStringLiteral("W")};
+    const QCommandLineOption limit{QStringLiteral("limit"), QString(), QStringLiteral("N")};
+    const QCommandLineOption color{QStringLiteral("color"), QString(), QStringLiteral("N")};
+    const QCommandLineOption size{QStringLiteral("size"), QString(), QStringLiteral("N")};
+    const QCommandLineOption format{QStringLiteral("format"), QString(), QStringLiteral("FMT")};
+    const QCommandLineOption quiet{QStringLiteral("quiet")};
+    // Those that only --render takes.
+    const QList<QCommandLineOption> render = {mode,  detailed, x,    y,      w,
+                                              limit, color,    size, format, quiet};
+};
+
+// Where the picture goes and in which format, and whether progress is shown.
+void readOutput(const QCommandLineParser &parser, const Options &o, BatchRender &job)
+{
+    job.path = parser.value(o.renderTo).toLatin1();
+    if (job.path.isEmpty())
+        refuse(QStringLiteral("Missing file name after '--render'."));
+    if (parser.isSet(o.format)) {
+        const QString name = parser.value(o.format);
+        if (name == QLatin1String("bmp"))
+            job.format = PictureFormat::Bmp;
+        else if (name == QLatin1String("png"))
+            job.format = PictureFormat::Png;
+        else
+            refuseValue(o.format, name, QStringLiteral("bmp or png"));
+    } else if (job.path.toLower().endsWith(".png")) {
+        job.format = PictureFormat::Png;
+    }
+    // As gzip does: binary bytes would garble the terminal.
+    if (job.writesToStandardOutput() && standardOutputIsTerminal())
+        refuse(QStringLiteral("Not writing a picture to a terminal: redirect standard output "
+                              "or give '--render' a file name."));
+    job.showProgress = !parser.isSet(o.quiet) && ::isatty(STDERR_FILENO) == 1;
+}
+
+// The mode with its defaults, then the view and the switches given.
+void readView(const QCommandLineParser &parser, const Options &o, BatchRender &job)
+{
+    if (parser.isSet(o.mode)) {
+        const QString name = parser.value(o.mode);
+        const std::optional<RenderMode> named = renderModeNamed(name.toLatin1().toStdString());
+        if (!named)
+            refuseValue(o.mode, name, modeNameList());
+        job.switches.mode = *named;
+        resetView(job.params, job.switches.mode);
+    }
+    job.switches.detailed = parser.isSet(o.detailed);
+    if (parser.isSet(o.x))
+        job.params.x = readDouble(o.x, parser.value(o.x));
+    if (parser.isSet(o.y))
+        job.params.y = readDouble(o.y, parser.value(o.y));
+    if (parser.isSet(o.w)) {
+        job.params.w = readDouble(o.w, parser.value(o.w));
+        if (job.params.w < 0)
+            refuseValue(o.w, parser.value(o.w), QStringLiteral("a number of 0 or more"));
+    }
+    if (parser.isSet(o.limit))
+        job.params.iterationLimit =
+            readInteger(o.limit, parser.value(o.limit), 1, std::numeric_limits<std::int32_t>::max(),
+                        QStringLiteral("a whole number from 1 to 2147483647"));
+    if (parser.isSet(o.color))
+        job.params.colorNumber = readInteger(o.color, parser.value(o.color), 0, 299,
+                                             QStringLiteral("a whole number from 0 to 299"));
+    if (parser.isSet(o.size)) {
+        const QString text = parser.value(o.size);
+        const QString expected = QStringLiteral("an even number from %1 to %2")
+                                     .arg(kSmallestSize).arg(kLargestSize);
+        job.switches.pictureSize = readInteger(o.size, text, kSmallestSize, kLargestSize, expected);
+        if (job.switches.pictureSize % 2 != 0)
+            refuseValue(o.size, text, expected);
+        // A coarse sample is a 2 x 2 block around a centre of its own.
+        if (!job.switches.detailed && job.switches.pictureSize % 4 != 0)
+            refuseValue(o.size, text, QStringLiteral("a multiple of 4 without '--detailed'"));
+    }
+}
+
 } // namespace
 
 Request parseArguments(int argc, char *argv[])
@@ -91,28 +178,13 @@ Request parseArguments(int argc, char *argv[])
     if (arguments.size() < 2)
         return {};  // the window
 
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    const QCommandLineOption renderTo(QStringLiteral("render"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption mode(QStringLiteral("mode"), QString(), QStringLiteral("MODE"));
-    const QCommandLineOption detailed(QStringLiteral("detailed"));
-    const QCommandLineOption x(QStringLiteral("x"), QString(), QStringLiteral("X"));
-    const QCommandLineOption y(QStringLiteral("y"), QString(), QStringLiteral("Y"));
-    const QCommandLineOption w(QStringLiteral("w"), QString(), QStringLiteral("W"));
-    const QCommandLineOption limit(QStringLiteral("limit"), QString(), QStringLiteral("N"));
-    const QCommandLineOption color(QStringLiteral("color"), QString(), QStringLiteral("N"));
-    const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("N"));
-    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FMT"));
-    const QCommandLineOption quiet(QStringLiteral("quiet"));
-    const QList<QCommandLineOption> renderOptions = {mode,  detailed, x,      y,    w,
-                                                     limit, color,    size, format, quiet};
-
+    const Options o;
     QCommandLineParser parser;
     // "-reverse" is one unknown option, as Qt's own options are spelt, and
     // never a bundle of letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({help, version, renderTo});
-    parser.addOptions(renderOptions);
+    parser.addOptions({o.help, o.version, o.renderTo});
+    parser.addOptions(o.render);
 
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -121,85 +193,28 @@ Request parseArguments(int argc, char *argv[])
                        .arg(quoted(asTyped(arguments, unknown.first()))));
         refuse(asText(parser.errorText()));
     }
-    if (parser.isSet(help))
+    if (parser.isSet(o.help))
         return {Request::Help, {}};
-    if (parser.isSet(version))
+    if (parser.isSet(o.version))
         return {Request::Version, {}};
     if (!parser.positionalArguments().isEmpty())
         refuse(QStringLiteral("Unexpected argument %1.")
                    .arg(quoted(parser.positionalArguments().constFirst())));
-    if (!parser.isSet(renderTo)) {
-        for (const QCommandLineOption &option : renderOptions)
+    if (!parser.isSet(o.renderTo)) {
+        for (const QCommandLineOption &option : o.render)
             if (parser.isSet(option))
                 refuse(QStringLiteral("Option '%1' needs '--render FILE'.")
                            .arg(optionName(option)));
         return {};  // the window
     }
-    for (const QCommandLineOption &option : renderOptions + QList{renderTo}) {
+    for (const QCommandLineOption &option : o.render + QList{o.renderTo}) {
         if (parser.optionNames().count(option.names().constLast()) > 1)
             refuse(QStringLiteral("Option '%1' is given more than once.")
                        .arg(optionName(option)));
     }
 
     BatchRender job;
-    job.path = parser.value(renderTo).toLatin1();
-    if (job.path.isEmpty())
-        refuse(QStringLiteral("Missing file name after '--render'."));
-    if (parser.isSet(format)) {
-        const QString name = parser.value(format);
-        if (name == QLatin1String("bmp"))
-            job.format = PictureFormat::Bmp;
-        else if (name == QLatin1String("png"))
-            job.format = PictureFormat::Png;
-        else
-            refuseValue(format, name, QStringLiteral("bmp or png"));
-    } else if (job.path.toLower().endsWith(".png")) {
-        job.format = PictureFormat::Png;
-    }
-    // As gzip does: binary bytes would garble the terminal.
-    if (job.writesToStandardOutput() && standardOutputIsTerminal())
-        refuse(QStringLiteral("Not writing a picture to a terminal: redirect standard output "
-                              "or give '--render' a file name."));
-    job.showProgress = !parser.isSet(quiet) && ::isatty(STDERR_FILENO) == 1;
-    if (parser.isSet(mode)) {
-        const QString name = parser.value(mode);
-        if (name == QLatin1String("mandelbrot"))
-            job.switches.mode = RenderMode::Mandelbrot;
-        else if (name == QLatin1String("julia"))
-            job.switches.mode = RenderMode::Julia;
-        else if (name == QLatin1String("exponential"))
-            job.switches.mode = RenderMode::Exponential;
-        else
-            refuseValue(mode, name, QStringLiteral("mandelbrot, julia or exponential"));
-        resetView(job.params, job.switches.mode);
-    }
-    job.switches.detailed = parser.isSet(detailed);
-    if (parser.isSet(x))
-        job.params.x = readDouble(x, parser.value(x));
-    if (parser.isSet(y))
-        job.params.y = readDouble(y, parser.value(y));
-    if (parser.isSet(w)) {
-        job.params.w = readDouble(w, parser.value(w));
-        if (job.params.w < 0)
-            refuseValue(w, parser.value(w), QStringLiteral("a number of 0 or more"));
-    }
-    if (parser.isSet(limit))
-        job.params.iterationLimit =
-            readInteger(limit, parser.value(limit), 1, std::numeric_limits<std::int32_t>::max(),
-                        QStringLiteral("a whole number from 1 to 2147483647"));
-    if (parser.isSet(color))
-        job.params.colorNumber = readInteger(color, parser.value(color), 0, 299,
-                                             QStringLiteral("a whole number from 0 to 299"));
-    if (parser.isSet(size)) {
-        const QString text = parser.value(size);
-        const QString expected = QStringLiteral("an even number from %1 to %2")
-                                     .arg(kSmallestSize).arg(kLargestSize);
-        job.switches.pictureSize = readInteger(size, text, kSmallestSize, kLargestSize, expected);
-        if (job.switches.pictureSize % 2 != 0)
-            refuseValue(size, text, expected);
-        // A coarse sample is a 2 x 2 block around a centre of its own.
-        if (!job.switches.detailed && job.switches.pictureSize % 4 != 0)
-            refuseValue(size, text, QStringLiteral("a multiple of 4 without '--detailed'"));
-    }
+    readOutput(parser, o, job);
+    readView(parser, o, job);
     return {Request::Render, job};
 }

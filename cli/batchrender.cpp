@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-int runBatchRender(const BatchRender &job)
+int runBatchRender(const BatchRender &job, const RenderOptions &options)
 {
     const int size = job.switches.pictureSize;
     ImageRenderTarget target(size);
@@ -43,7 +43,7 @@ int runBatchRender(const BatchRender &job)
     // file has been touched then (a temporary one is removed on the way out).
     try {
         try {
-            runRender(job.params, job.switches, target);
+            runRender(job.params, job.switches, target, options);
         } catch (const FloatingPointError &error) {
             // The window's error-box text, as a line of this program.
             say(QByteArray("dedarezava: ") + error.what() + ".\n");

@@ -1,7 +1,8 @@
 #pragma once
 
 struct BatchRender;
+struct RenderOptions;
 
 // Renders the picture and writes it, with progress on a terminal and each
 // failure as one line on standard error. Returns the exit status.
-int runBatchRender(const BatchRender &job);
+int runBatchRender(const BatchRender &job, const RenderOptions &options);

@@ -12,7 +12,7 @@
 namespace {
 
 // Everything but the check of standard output at the end.
-std::optional<int> runArguments(int argc, char *argv[])
+std::optional<int> runArguments(int argc, char *argv[], const RenderOptions &options)
 {
     try {
         const Request request = parseArguments(argc, argv);
@@ -26,7 +26,7 @@ std::optional<int> runArguments(int argc, char *argv[])
             printLine(stdout, versionText());
             return kDone;
         case Request::Render:
-            return runBatchRender(request.render);
+            return runBatchRender(request.render, options);
         }
         return std::nullopt;
     } catch (const Refusal &refusal) {
@@ -40,13 +40,13 @@ std::optional<int> runArguments(int argc, char *argv[])
 
 } // namespace
 
-std::optional<int> runCommandLine(int argc, char *argv[])
+std::optional<int> runCommandLine(int argc, char *argv[], const RenderOptions &options)
 {
     // Qt's own warnings ("QImage: out of memory ...") would stand beside the
     // one line that says what went wrong.
     const QtMessageHandler qtMessages =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    const std::optional<int> exitCode = runArguments(argc, argv);
+    const std::optional<int> exitCode = runArguments(argc, argv, options);
     if (!exitCode) {
         qInstallMessageHandler(qtMessages);
         return exitCode;  // the window; nothing was written

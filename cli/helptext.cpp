@@ -1,5 +1,10 @@
 #include "helptext.h"
 
+#include "rendermode.h"
+
+#include <iterator>
+#include <string>
+
 namespace {
 
 const char kHelp[] = R"(Usage: dedarezava [--render FILE [options]]
@@ -13,7 +18,7 @@ with 保存する on, or as a PNG file of the same pixels, and opens no window
                  - is standard output (./- is a file named -)
   --format FMT   bmp or png; without it, png when FILE ends in .png (in any
                  case) and bmp otherwise, also for -
-  --mode MODE    mandelbrot, julia or exponential (default mandelbrot)
+  --mode MODE    {modes} (default mandelbrot)
   --detailed     one pixel per sample instead of 2 x 2 blocks (詳細描画)
   --x X, --y Y   centre of the view; for julia the constant c = X + Yi
   --w W          half the side of the square view, 0 or more
@@ -51,9 +56,27 @@ Written by Dirararev.)";
 
 } // namespace
 
+QString modeNameList()
+{
+    QString list;
+    const std::size_t count = std::size(kRenderModes);
+    for (std::size_t m = 0; m < count; ++m) {
+        if (m > 0)
+            list += QLatin1String(m + 1 < count ? ", " : " or ");
+        list += QLatin1String(modeDescriptor(kRenderModes[m]).name);
+    }
+    return list;
+}
+
 const char *helpText()
 {
-    return kHelp;
+    static const std::string text = [] {
+        std::string help = kHelp;
+        const std::string field = "{modes}";
+        help.replace(help.find(field), field.size(), modeNameList().toStdString());
+        return help;
+    }();
+    return text.c_str();
 }
 
 QString versionText()

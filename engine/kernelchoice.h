@@ -12,9 +12,10 @@ const char *kernelVariantName(KernelVariant variant);
 // The variant of that name ("plain", "sse2", "avx2", "avx512"), if any.
 std::optional<KernelVariant> kernelVariantNamed(const char *name);
 
-// The fastest variant this CPU runs, or a slower one when the environment
-// variable DEDAREZAVA_KERNEL names it; a name that the CPU cannot run, or no
-// variant's name, changes nothing.
+// The fastest variant this CPU runs.
 KernelVariant bestKernelVariant();
+// best, or the variant named if it is slower: a name that the CPU cannot
+// run, or no variant's name, changes nothing.
+KernelVariant cappedKernelVariant(KernelVariant best, const char *name);
 // Every variant this CPU runs, plain first.
 std::vector<KernelVariant> supportedKernelVariants();

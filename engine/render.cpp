@@ -2,6 +2,7 @@
 
 #include "columnframe.h"
 #include "columnworkers.h"
+#include "vectorstate.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -99,34 +100,43 @@ private:
 
 // Starting and joining a thread costs tens of microseconds, and far more on
 // a busy machine when the thread is slow to be scheduled: a render whose
-// samples cannot take more than a few milliseconds stays on one thread. A
-// step of the exponential map costs some twenty of the vector kernels'.
-int automaticThreads(RenderMode mode, const ColumnFrame &frame, const ViewParameters &p)
+// samples cannot take more than a few milliseconds stays on one thread.
+int automaticThreads(const ModeDescriptor &mode, const ColumnFrame &frame,
+                     const ViewParameters &p)
 {
     const double worstSteps = double(frame.columns()) * frame.rows() * p.iterationLimit;
-    const double enough = mode == RenderMode::Exponential ? 1e5 : 1e7;
-    return worstSteps < enough ? 1 : RenderOptions::coreCount();
+    return worstSteps * mode.stepCost < 1e7 ? 1 : RenderOptions::coreCount();
 }
 
-RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
-                            RenderTarget &target, const RenderOptions &options)
+// Whether every row is computed even where the mirror could give half.
+bool computesEveryRow(MirrorRule rule, bool detailed)
+{
+    switch (rule) {
+    case MirrorRule::CoarseOnly:
+        return detailed;
+    case MirrorRule::Always:
+        return false;
+    }
+    return false;
+}
+
+void renderColumns(const ViewParameters &p, const RenderSwitches &s, RenderTarget &target,
+                   const RenderOptions &options)
 {
     const int n = s.detailed ? s.pictureSize / 2 : s.pictureSize / 4;
     const int rowBound = p.y != 0.0 ? n : 0;
-    // The detailed quadratic variants compute every row; the others stop at
-    // the middle row when y = 0 and mirror it.
-    const bool allRows = s.detailed && s.mode != RenderMode::Exponential;
-    const int lastRow = allRows ? n : rowBound;
+    const ModeDescriptor mode = modeDescriptor(s.mode);
+    const int lastRow = computesEveryRow(mode.mirror, s.detailed) ? n : rowBound;
     const bool mirror = p.y == 0.0;
 
-    // The target may have just painted, which can leave the vector state dirty.
+    // Whoever called may have just painted, which can leave the vector
+    // state dirty.
     clearUpperVectorState();
-    const ColumnFrame frame(p, s.mode, n, lastRow, options.kernel, options.cycleDetection);
+    const ColumnFrame frame(p, mode.loop, n, lastRow, options.kernel, options.cycleDetection);
     ColumnPlotter plotter(s.pictureSize, n, !s.detailed, mirror, p.colorNumber);
-    RenderSummary summary;
     ComputedColumn column;
     ColumnWorkers workers(frame, options.threads > 0 ? options.threads
-                                                     : automaticThreads(s.mode, frame, p));
+                                                     : automaticThreads(mode, frame, p));
 
     const int columns = 2 * n + 1;
     target.progress(0, columns);
@@ -136,15 +146,18 @@ RenderSummary renderColumns(const ViewParameters &p, const RenderSwitches &s,
             std::rethrow_exception(column.error);
         target.progress(c + 1, columns);
 
-        for (int r = 0; r < column.samples; ++r)
-            summary.escapeCountSum += column.counts[r];
-        summary.samples += column.samples;
+        if (RenderSummary *summary = options.summary) {
+            for (int r = 0; r < column.samples; ++r)
+                summary->escapeCountSum += column.counts[r];
+            summary->samples += column.samples;
+        }
         plotter.plot(target, c - n, column.counts.data(), column.samples);
         if (column.error)
             std::rethrow_exception(column.error);
         target.show();
+        // Showing may have painted, which can leave the vector state dirty.
+        clearUpperVectorState();
     }
-    return summary;
 }
 
 } // namespace
@@ -155,13 +168,15 @@ int RenderOptions::coreCount()
     return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-RenderSummary runRender(const ViewParameters &params, const RenderSwitches &switches,
-                        RenderTarget &target, const RenderOptions &options)
+void runRender(const ViewParameters &params, const RenderSwitches &switches, RenderTarget &target,
+               const RenderOptions &options)
 {
     if (switches.pictureSize < 2 || switches.pictureSize % 2 != 0)
         throw std::invalid_argument("runRender: the picture size must be even and positive");
+    if (options.summary)
+        *options.summary = {};
     try {
-        return renderColumns(params, switches, target, options);
+        renderColumns(params, switches, target, options);
     } catch (...) {
         // What was drawn up to the failing sample stays.
         target.show();

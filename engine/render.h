@@ -20,6 +20,7 @@ struct RenderSwitches {
     int pictureSize = kDefaultPictureSize;
 };
 
+// What a render computed, for measuring it.
 struct RenderSummary {
     std::int64_t samples = 0;
     std::int64_t escapeCountSum = 0;
@@ -36,6 +37,9 @@ struct RenderOptions {
     // End a sample as soon as its orbit repeats exactly, which it then does
     // for ever: the same counts, errors and calls, far sooner at high limits.
     bool cycleDetection = true;
+    // Where to add up what the render computed, from zero; none: nothing
+    // is added up.
+    RenderSummary *summary = nullptr;
 
     static int coreCount();
 };
@@ -45,5 +49,5 @@ struct RenderOptions {
 // what was plotted before it is shown, then the error propagates. A picture
 // size that is not even and positive throws std::invalid_argument before
 // anything is drawn: it is what a switch meant for another field leaves.
-RenderSummary runRender(const ViewParameters &params, const RenderSwitches &switches,
-                        RenderTarget &target, const RenderOptions &options = {});
+void runRender(const ViewParameters &params, const RenderSwitches &switches, RenderTarget &target,
+               const RenderOptions &options = {});

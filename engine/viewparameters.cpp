@@ -49,23 +49,10 @@ void lowerLimit(ViewParameters &params)
 
 void resetView(ViewParameters &params, RenderMode mode)
 {
-    switch (mode) {
-    case RenderMode::Mandelbrot:
-        params.x = -0.5;
-        params.y = 0.0;
-        params.w = 1.8;
-        break;
-    case RenderMode::Julia:
-        params.x = -0.745;
-        params.y = 0.113;
-        params.w = 1.5;
-        break;
-    case RenderMode::Exponential:
-        params.x = 0.0;
-        params.y = 0.0;
-        params.w = 1.0;
-        break;
-    }
+    const ModeDescriptor row = modeDescriptor(mode);
+    params.x = row.x;
+    params.y = row.y;
+    params.w = row.w;
     params.iterationLimit = 100;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "rendermode.h"
 
-// Which map a render draws; read from the mode buttons at the click.
-enum class RenderMode { Mandelbrot, Julia, Exponential };
+#include <cstdint>
 
 // The view shared by every command and render. In the Julia mode (x, y) is
 // the map's constant and the view stays centred on the origin.

@@ -3,6 +3,7 @@
 #include "numbertext.h"
 #include "render.h"
 #include "viewparameters.h"
+#include "windowdescription.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -35,19 +36,6 @@ QAccessibleInterface *ownRole(const QString &className, QObject *object)
             return new QAccessibleWidget(widget, QAccessible::Grouping);
     }
     return nullptr;
-}
-
-QString modeName(RenderMode mode)
-{
-    switch (mode) {
-    case RenderMode::Mandelbrot:
-        return QString::fromUtf8("ﾏﾝﾃﾞﾙﾌﾞﾛ");
-    case RenderMode::Julia:
-        return QString::fromUtf8("ｼﾞｭﾘｱ");
-    case RenderMode::Exponential:
-        break;
-    }
-    return QString::fromUtf8("超越関数");
 }
 
 } // namespace
@@ -99,12 +87,12 @@ void describePicture(QWidget &paintBox, QWidget &keptImage, const ViewParameters
     const auto number = [&](double v) { return numberText(v, separator); };
     // In the Julia mode x and y are the map's constant; the view stays
     // centred on 0.
-    const QString view = switches.mode == RenderMode::Julia
+    const QString view = viewIsConstant(modeDescriptor(switches.mode).loop)
         ? QString::fromUtf8("定数 x=%1 y=%2、中心 0、w=%3")
         : QString::fromUtf8("中心 x=%1 y=%2、w=%3");
     const QString description =
         QString::fromUtf8("%1、%2、%3、再帰数 %4、色ナンバー %5")
-            .arg(modeName(switches.mode),
+            .arg(QString::fromUtf8(modeCaption(switches.mode)),
                  QString::fromUtf8(switches.detailed ? "詳細描画" : "通常描画"),
                  view.arg(number(params.x), number(params.y), number(params.w)),
                  numberText(params.iterationLimit), numberText(params.colorNumber));

@@ -16,6 +16,7 @@
 #include "savepicture.h"
 #include "screencolor.h"
 #include "windowbuilder.h"
+#include "windowdescription.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -47,11 +48,11 @@ namespace {
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, const RenderOptions &renderOptions)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint),
-      decimalSeparator_(systemDecimalSeparator())
+      renderOptions_(renderOptions), decimalSeparator_(systemDecimalSeparator())
 {
     const BuiltWindow built = buildMainWindow(*this);
     takeControls(built);
@@ -87,7 +88,7 @@ MainWindow::MainWindow(QWidget *parent)
     connectCommands();
     connectMouse();
     showSaveState();
-    mandelbrotButton->setChecked(true);
+    modeButtons_[0]->setChecked(true);
     drawButton->setFocus();
 }
 
@@ -128,6 +129,8 @@ void MainWindow::takeControls(const BuiltWindow &built)
     find(mandelbrotButton, "mandelbrotButton");
     find(juliaButton, "juliaButton");
     find(exponentialButton, "exponentialButton");
+    for (std::size_t m = 0; m < std::size(kRenderModes); ++m)
+        find(modeButtons_[m], modeButtonName(kRenderModes[m]));
 }
 
 void MainWindow::connectCommands()
@@ -283,11 +286,11 @@ void MainWindow::showPictureMenu(QPoint globalAt, QPointF at)
 
 RenderMode MainWindow::selectedMode() const
 {
-    if (mandelbrotButton->isChecked())
-        return RenderMode::Mandelbrot;
-    if (juliaButton->isChecked())
-        return RenderMode::Julia;
-    return RenderMode::Exponential;
+    for (std::size_t m = 0; m < std::size(kRenderModes); ++m)
+        if (modeButtons_[m]->isChecked())
+            return kRenderModes[m];
+    // One button of the group is always checked, from the start on.
+    return kRenderModes[0];
 }
 
 QString MainWindow::text(double value) const
@@ -337,7 +340,7 @@ void MainWindow::draw()
     const auto rendered = qScopeGuard([this] { rendering_ = false; });
     display_->beginRender(keep);
     try {
-        runRender(params_, switches, *display_);
+        runRender(params_, switches, *display_, renderOptions_);
     } catch (...) {
         // What was drawn stays, Save as it was; Draw must come back or the
         // program is stuck.
@@ -487,17 +490,9 @@ void MainWindow::centreAt(QPointF at)
 void MainWindow::restore(const ViewHistory::View &view)
 {
     params_ = view.params;
-    switch (view.mode) {
-    case RenderMode::Mandelbrot:
-        mandelbrotButton->setChecked(true);
-        break;
-    case RenderMode::Julia:
-        juliaButton->setChecked(true);
-        break;
-    case RenderMode::Exponential:
-        exponentialButton->setChecked(true);
-        break;
-    }
+    for (std::size_t m = 0; m < std::size(kRenderModes); ++m)
+        if (kRenderModes[m] == view.mode)
+            modeButtons_[m]->setChecked(true);
     showView();
     draw();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render.h"
 #include "viewhistory.h"
 #include "viewparameters.h"
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -35,7 +37,8 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // Every render runs with the options given.
+    explicit MainWindow(QWidget *parent = nullptr, const RenderOptions &renderOptions = {});
     ~MainWindow() override;
 
     ViewParameters &viewParameters() { return params_; }
@@ -106,7 +109,6 @@ public:
     // than the rest of the window.
     QFileDialog *saveDialog();
 
-    Keyboard *keyboard() const { return keyboard_; }
     // What a render draws on.
     PacedDisplay &display() const { return *display_; }
 
@@ -131,8 +133,10 @@ private:
     void showSaveState();
 
     Keyboard *keyboard_ = nullptr;
+    QRadioButton *modeButtons_[std::size(kRenderModes)] = {};  // in kRenderModes' order
     std::unique_ptr<PacedDisplay> display_;
     ViewParameters params_;
+    RenderOptions renderOptions_;
     QChar decimalSeparator_;
     SaveDialog *saveDialog_ = nullptr;
     QString saveFileName_ = QStringLiteral("fractal.bmp");

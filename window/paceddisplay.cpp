@@ -5,7 +5,6 @@
 #include "keyboard.h"
 #include "paintbox.h"
 #include "screencolor.h"
-#include "vectorstate.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -31,7 +30,6 @@ void PacedDisplay::beginRender(bool keep)
     c_.progressBar->setUpdatesEnabled(false);
     setBarPosition(0);
     rendering_ = true;
-    clearUpperVectorState();
     lastFrame_ = clock_();
 }
 
@@ -127,8 +125,6 @@ void PacedDisplay::present(QWidget *syncThrough)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         forgetPixelAddresses();
         c_.progressBar->setUpdatesEnabled(false);
-        // The render's arithmetic comes next.
-        clearUpperVectorState();
     }
     lastFrame_ = clock_();
 }

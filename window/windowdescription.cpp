@@ -1,5 +1,7 @@
 #include "windowdescription.h"
 
+#include <string_view>
+
 namespace {
 
 using C = ControlClass;
@@ -48,4 +50,27 @@ constexpr ControlSpec kControls[] = {
 std::span<const ControlSpec> mainWindowControls()
 {
     return kControls;
+}
+
+const char *modeButtonName(RenderMode mode)
+{
+    // No default: a new mode is named here by the compiler.
+    switch (mode) {
+    case RenderMode::Mandelbrot:
+        return "mandelbrotButton";
+    case RenderMode::Julia:
+        return "juliaButton";
+    case RenderMode::Exponential:
+        return "exponentialButton";
+    }
+    return nullptr;
+}
+
+const char *modeCaption(RenderMode mode)
+{
+    const std::string_view button = modeButtonName(mode);
+    for (const ControlSpec &control : kControls)
+        if (control.name == button)
+            return control.text;
+    return nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rendermode.h"
+
 #include <span>
 
 // The main window's controls as data: the one place their names, places,
@@ -25,3 +27,8 @@ inline constexpr int kMainWindowLeft = 195;
 inline constexpr int kMainWindowTop = 104;
 
 std::span<const ControlSpec> mainWindowControls();
+
+// The radio button that selects the mode, by its object name. Its caption is
+// also what a screen reader calls the mode.
+const char *modeButtonName(RenderMode mode);
+const char *modeCaption(RenderMode mode);

@@ -1,6 +1,5 @@
 #include "kernelvariant.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -76,15 +75,6 @@ std::optional<KernelVariant> kernelVariantNamed(const char *name)
     return std::nullopt;
 }
 
-CpuFeatures cpuFeatures()
-{
-#if defined(__x86_64__)
-    return thisCpu();
-#else
-    return {};
-#endif
-}
-
 bool kernelVariantRuns(KernelVariant variant, const CpuFeatures &cpu)
 {
     switch (variant) {
@@ -131,7 +121,7 @@ KernelVariant bestKernelVariant()
                 b = v;
         return b;
     }();
-    return cappedKernelVariant(best, std::getenv("DEDAREZAVA_KERNEL"));
+    return best;
 }
 
 std::vector<KernelVariant> supportedKernelVariants()

@@ -14,9 +14,6 @@ struct CpuFeatures {
     bool avx512f = false;
     std::uint64_t xcr0 = 0;  // bit 1 SSE, 2 AVX, 5 to 7 the AVX-512 state
 };
-CpuFeatures cpuFeatures();  // of this CPU and system
 bool kernelVariantRuns(KernelVariant variant, const CpuFeatures &cpu);
 
 bool kernelVariantSupported(KernelVariant variant);
-// best, or the variant named if it is slower.
-KernelVariant cappedKernelVariant(KernelVariant best, const char *name);

@@ -1,6 +1,7 @@
 // The run-time choice among the quadratic maps' kernels, and the plain loop
 // that serves where no vector kernel runs.
 #include "quadratickernel.h"
+#include "vectorkernels.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Compiled for AVX2 in a region of its own, chosen at run time only on CPUs
 // that have it. AVX2 does not bring FMA with it, and -ffp-contract=off holds
 // anyway, so every operation is rounded on its own as in the plain loop.
-#include "quadratickernel.h"
+#include "vectorkernels.h"
 
 #if defined(__x86_64__)
 
@@ -24,10 +24,6 @@ struct Avx2 {
     using Reg = __m256d;
     using Mask = __m256d;
     static constexpr int kLanes = 4;
-    // Refills lane by lane in memory, and tests each vector's magnitudes on
-    // their own: with four lanes a vector, both cost less.
-    static constexpr bool kRefillInRegisters = false;
-    static constexpr bool kTestLargestMagnitude = false;
     static Reg load(const double *p) { return _mm256_load_pd(p); }
     static void store(double *p, Reg a) { _mm256_store_pd(p, a); }
     static Reg broadcast(double a) { return _mm256_set1_pd(a); }

@@ -3,7 +3,7 @@
 // for fused multiply-add and -ffp-contract=off forbids making one, so every
 // operation is rounded on its own as in the plain loop. The comparisons give
 // mask registers, whose bits are the lanes' bits as they stand.
-#include "quadratickernel.h"
+#include "vectorkernels.h"
 
 #if defined(__x86_64__)
 
@@ -20,6 +20,7 @@
 #endif
 
 #include "quadratickernelloop.h"
+#include "quadraticheldloop.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ struct Avx512LaneBook {
     static Ints load(const std::int64_t *p) { return _mm512_load_si512(p); }
     static void store(std::int64_t *p, Ints a) { _mm512_store_si512(p, a); }
 
-    static void writeCounts(int ended, int escaped, const std::int64_t *start,
-                            const std::int64_t *sample, std::int64_t step, std::int64_t other,
-                            std::int32_t *counts)
-    {
-        const Ints k = _mm512_mask_blend_epi64(static_cast<__mmask8>(escaped),
-                                               _mm512_set1_epi64(other),
-                                               _mm512_sub_epi64(_mm512_set1_epi64(step), load(start)));
-        _mm512_mask_i64scatter_epi32(counts, static_cast<__mmask8>(ended), load(sample),
-                                     _mm512_maskz_cvtepi64_epi32(0xff, k), 4);
-    }
     static void assign(int filled, int parked, std::int64_t *start, std::int64_t *sample,
                        std::int64_t first, std::int64_t step)
     {
@@ -106,11 +97,9 @@ struct Avx512 {
     using Reg = __m512d;
     using Mask = __mmask8;
     static constexpr int kLanes = 8;
-    // Refills in the registers, and holds lanes that stopped until several
-    // wait: masked arithmetic costs no more than plain, and leaving the loop
-    // as often as a lane stops would cost more than the steps themselves.
-    static constexpr bool kRefillInRegisters = true;
-    static constexpr bool kTestLargestMagnitude = true;
+    // Holds lanes that stopped until several wait, and refills them in the
+    // registers: masked arithmetic costs no more than plain, and leaving the
+    // loop as often as a lane stops would cost more than the steps themselves.
     static constexpr bool kHoldStopped = true;
     using LaneBook = Avx512LaneBook;
     static Reg load(const double *p) { return _mm512_load_pd(p); }
@@ -119,8 +108,6 @@ struct Avx512 {
     static Reg add(Reg a, Reg b) { return _mm512_add_pd(a, b); }
     static Reg sub(Reg a, Reg b) { return _mm512_sub_pd(a, b); }
     static Reg mul(Reg a, Reg b) { return _mm512_mul_pd(a, b); }
-    // Masked with every lane, as above.
-    static Reg max(Reg a, Reg b) { return _mm512_maskz_max_pd(0xff, a, b); }
     static Mask atLeast(Reg a, Reg b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
     static Mask equal(Reg a, Reg b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
     static Mask either(Mask a, Mask b) { return static_cast<Mask>(a | b); }
@@ -143,10 +130,6 @@ struct Avx512 {
     }
     static int laneCount(int lanes) { return __builtin_popcount(lanes); }
 
-    static int sameBits(Reg a, Reg b)
-    {
-        return _mm512_cmpeq_epi64_mask(_mm512_castpd_si512(a), _mm512_castpd_si512(b));
-    }
     // Not below infinity in magnitude: an infinity or a NaN.
     static int notFinite(Reg a)
     {

@@ -34,13 +34,12 @@
 //
 // A trait struct Vec gives the instruction set: Reg, kLanes, the arithmetic,
 // and Mask, what a comparison gives, turned into lane bits (bit l for lane
-// l) by bits(). kRefillInRegisters chooses the refill; in the registers it
-// also needs select(), keep(), expandLoad(), sameBits(), notFinite(),
-// laneCount() and a LaneBook that keeps the lanes' samples and starts.
-// kTestLargestMagnitude tests the largest magnitude of all vectors at once
-// (with max()) instead of each vector's own. kHoldStopped, with the refill
-// in the registers, holds the lanes that stopped (heldSteps()); it needs
-// addIn(), belowIn(), sameBitsIn() and the LaneBook's Counts.
+// l) by bits(). Without kHoldStopped a lane that stops is refilled lane by
+// lane in memory (steps()). With it, the lanes that stopped are held and
+// refilled in the registers (heldSteps(), in quadraticheldloop.h, which
+// such a kernel includes after this file); that needs select(), keep(),
+// expandLoad(), notFinite(), laneCount(), addIn(), belowIn(), sameBitsIn()
+// and a LaneBook that keeps the lanes' samples, starts and step counts.
 
 namespace {
 
@@ -111,15 +110,12 @@ private:
         Reg vre[Vectors], vim[Vectors], vcr[Vectors], vci[Vectors], vmag[Vectors];
 #pragma GCC unroll 8
         for (int v = 0; v < Vectors; ++v) {
-            if constexpr (!Vec::kRefillInRegisters)
-                for (int m = kAllLanes & ~live_[v]; m != 0; m &= m - 1)
-                    fillLane(v, __builtin_ctz(m));
+            for (int m = kAllLanes & ~live_[v]; m != 0; m &= m - 1)
+                fillLane(v, __builtin_ctz(m));
             vre[v] = Vec::load(re_.v[v]);
             vim[v] = Vec::load(im_.v[v]);
             vcr[v] = Vec::load(cr_.v[v]);
             vci[v] = Vec::load(ci_.v[v]);
-            if constexpr (Vec::kRefillInRegisters)
-                refill(v, kAllLanes & ~live_[v], vre[v], vim[v], vcr[v], vci[v]);
         }
         if (activeLanes_ == 0)
             return Outcome::Done;
@@ -150,28 +146,10 @@ private:
                                   Vec::equal(newIm, Vec::load(savedIm_.v[v])));
                     stopped[v] =
                         Vec::bits(Vec::either(Vec::atLeast(vmag[v], ten), repeats)) & live_[v];
-                    anyStopped |= stopped[v];
-                } else if constexpr (!Vec::kTestLargestMagnitude) {
+                } else {
                     stopped[v] = Vec::bits(Vec::atLeast(vmag[v], ten));
-                    anyStopped |= stopped[v];
                 }
-            }
-            if constexpr (!decltype(compare)::value && Vec::kTestLargestMagnitude) {
-                // One test for every vector: the largest magnitude of each
-                // lane. A magnitude is never a NaN here: a step whose result
-                // is not finite has an infinite magnitude itself, or had one
-                // at the step before, and that stops the lane.
-                Reg largest[Vectors];
-#pragma GCC unroll 8
-                for (int v = 0; v < Vectors; ++v)
-                    largest[v] = vmag[v];
-                // In pairs, so that the test waits for as few maxima as can be.
-#pragma GCC unroll 8
-                for (int span = 1; span < Vectors; span *= 2)
-#pragma GCC unroll 8
-                    for (int v = 0; v + span < Vectors; v += 2 * span)
-                        largest[v] = Vec::max(largest[v], largest[v + span]);
-                anyStopped = Vec::bits(Vec::atLeast(largest[0], ten));
+                anyStopped |= stopped[v];
             }
             ++step;
             if (anyStopped != 0 || step == nextEvent_) [[unlikely]] {
@@ -180,45 +158,22 @@ private:
                 step_ = step;
 #pragma GCC unroll 8
                 for (int v = 0; v < Vectors; ++v) {
-                    const int flagged =
-                        decltype(compare)::value || !Vec::kTestLargestMagnitude
-                        ? stopped[v]
-                        : Vec::bits(Vec::atLeast(vmag[v], ten));
-                    if (flagged == 0 && step != vectorEvent_[v])
+                    if (stopped[v] == 0 && step != vectorEvent_[v])
                         continue;
-                    if constexpr (Vec::kRefillInRegisters) {
-                        if (!visit(v, vre[v], vim[v], vcr[v], vci[v], vmag[v], ten))
-                            return Outcome::Overflow;
-                    } else {
-                        Vec::store(re_.v[v], vre[v]);
-                        Vec::store(im_.v[v], vim[v]);
-                        Vec::store(mag_.v[v], vmag[v]);
-                        if (!visitLanes(v, flagged))
-                            return Outcome::Overflow;
-                        vre[v] = Vec::load(re_.v[v]);
-                        vim[v] = Vec::load(im_.v[v]);
-                        vcr[v] = Vec::load(cr_.v[v]);
-                        vci[v] = Vec::load(ci_.v[v]);
-                    }
+                    Vec::store(re_.v[v], vre[v]);
+                    Vec::store(im_.v[v], vim[v]);
+                    Vec::store(mag_.v[v], vmag[v]);
+                    if (!visitLanes(v, stopped[v]))
+                        return Outcome::Overflow;
+                    vre[v] = Vec::load(re_.v[v]);
+                    vim[v] = Vec::load(im_.v[v]);
+                    vcr[v] = Vec::load(cr_.v[v]);
+                    vci[v] = Vec::load(ci_.v[v]);
                 }
-                if (activeLanes_ == 0)
-                    return Outcome::Done;
-                if constexpr (DetectCycles && Vectors > 1) {
-                    if (next_ == samples_ && activeLanes_ <= kLanes) {
-                        storeLanes(vre, vim, vcr, vci);
-                        return Outcome::Narrow;
-                    }
-                }
-                nextEvent_ = earliestEvent();
+                if (const Outcome o = afterVisits(vre, vim, vcr, vci); o != Outcome::Running)
+                    return o;
             }
-            // After the visits: they compare with the saved states, and a
-            // state saved at this step would repeat itself.
-            if constexpr (decltype(compare)::value) {
-                if (step == nextSave) {
-                    saveStates(vre, vim);
-                    nextSave += kSaveEvery;
-                }
-            }
+            saveWhenDue(compare, step, nextSave, vre, vim);
             return Outcome::Running;
         };
         using Plain = std::false_type;
@@ -243,161 +198,50 @@ private:
         }
     }
 
-    // steps() where a lane that stops is held: its arithmetic masked off,
-    // its values those of its last step and its count that of its steps
-    // taken, and the loop left only once kHeldBeforeVisit lanes wait, one
-    // may have reached its limit, or none runs. Each visit then ends all
-    // held lanes at once. With the cycle check a lane whose z repeats its
-    // saved state bit for bit is held as well, and told apart at the visit
-    // by its magnitude, below the bound.
-    Outcome heldSteps()
-    {
-        Reg vre[Vectors], vim[Vectors], vcr[Vectors], vci[Vectors], vmag[Vectors];
-        typename Vec::LaneBook::Counts vk[(Vectors + 1) / 2];
-        typename Vec::Mask run[Vectors];
-#pragma GCC unroll 8
-        for (int v = 0; v < Vectors; ++v) {
-            vre[v] = Vec::load(re_.v[v]);
-            vim[v] = Vec::load(im_.v[v]);
-            vcr[v] = Vec::load(cr_.v[v]);
-            vci[v] = Vec::load(ci_.v[v]);
-            vmag[v] = Vec::broadcast(0.0);
-            const int freed = kAllLanes & ~live_[v];
-            refill(v, freed, vre[v], vim[v], vcr[v], vci[v]);
-            auto &k = vk[v / 2];
-            if (v % 2 == 0)
-                k = typename Vec::LaneBook::Counts{};
-            k = Vec::LaneBook::restart(freed, v % 2,
-                                       Vec::LaneBook::setStepsTaken(k, v % 2, start_[v], step_));
-            run[v] = static_cast<typename Vec::Mask>(live_[v]);
-        }
-        if (activeLanes_ == 0)
-            return Outcome::Done;
-        nextEvent_ = earliestEvent();
-        const Reg two = Vec::broadcast(2.0);
-        const Reg ten = Vec::broadcast(10.0);
-        const auto heldEnough = [&] { return std::max(activeLanes_ - kHeldBeforeVisit, 0); };
-        int runningAtVisit = heldEnough();
-
-        std::int64_t step = step_;
-        std::int64_t nextSave = (step / kSaveEvery + 1) * kSaveEvery;
-        const auto stepOnce = [&](auto compare, auto count) __attribute__((always_inline)) {
-            [[maybe_unused]] int running = 0;
-#pragma GCC unroll 8
-            for (int v = 0; v < Vectors; ++v) {
-                // Both vectors of a pair counted before either stops a lane.
-                if (v % 2 == 0)
-                    vk[v / 2] = Vec::LaneBook::countStep(
-                        run[v], v + 1 < Vectors ? run[v + 1] : 0, vk[v / 2]);
-                // Every product first, so that each masked sum can overwrite
-                // the value it keeps in the held lanes.
-                const Reg sr = Vec::mul(vre[v], vre[v]);
-                const Reg si = Vec::mul(vim[v], vim[v]);
-                const Reg cross = Vec::mul(Vec::mul(two, vre[v]), vim[v]);
-                vre[v] = Vec::addIn(run[v], vre[v], Vec::sub(sr, si), vcr[v]);
-                vim[v] = Vec::addIn(run[v], vim[v], cross, vci[v]);
-                vmag[v] = Vec::addIn(run[v], vmag[v], sr, si);
-                run[v] = Vec::belowIn(run[v], vmag[v], ten);
-                if constexpr (decltype(compare)::value) {
-                    const auto repeats = Vec::sameBitsIn(
-                        Vec::sameBitsIn(run[v], vre[v], Vec::load(savedRe_.v[v])), vim[v],
-                        Vec::load(savedIm_.v[v]));
-                    run[v] = static_cast<typename Vec::Mask>(run[v] & ~repeats);
-                }
-                if constexpr (decltype(count)::value)
-                    running += Vec::laneCount(run[v]);
-            }
-            ++step;
-            if ((decltype(count)::value && running <= runningAtVisit) || step == nextEvent_)
-                [[unlikely]] {
-                step_ = step;
-#pragma GCC unroll 8
-                for (int v = 0; v < Vectors; ++v) {
-                    if (live_[v] == run[v] && step != vectorEvent_[v])
-                        continue;
-                    if (!visitHeld(v, run[v], vre[v], vim[v], vcr[v], vci[v], vmag[v], vk[v / 2],
-                                   ten))
-                        return Outcome::Overflow;
-                }
-                if (activeLanes_ == 0)
-                    return Outcome::Done;
-                if constexpr (DetectCycles && Vectors > 1) {
-                    if (next_ == samples_ && activeLanes_ <= kLanes) {
-                        storeLanes(vre, vim, vcr, vci);
-                        return Outcome::Narrow;
-                    }
-                }
-                nextEvent_ = earliestEvent();
-                runningAtVisit = heldEnough();
-            }
-            if constexpr (decltype(compare)::value) {
-                if (step == nextSave) {
-                    saveStates(vre, vim);
-                    nextSave += kSaveEvery;
-                }
-            }
-            return Outcome::Running;
-        };
-        // The lanes are counted only at every kCompareEvery-th step: the
-        // count costs as much as a good part of a step, and a held lane
-        // waits a few steps longer.
-        using Plain = std::false_type;
-        using Compare = std::integral_constant<bool, DetectCycles>;
-        using Count = std::true_type;
-        using Uncounted = std::false_type;
-        while (step % kCompareEvery != 0)
-            if (const Outcome o = stepOnce(Plain{}, Count{}); o != Outcome::Running)
-                return o;
-        for (;;) {
-#pragma GCC unroll 1
-            for (int u = 1; u < kCompareEvery; ++u)
-                if (const Outcome o = stepOnce(Plain{}, Uncounted{}); o != Outcome::Running)
-                    return o;
-            if (const Outcome o = stepOnce(Compare{}, Count{}); o != Outcome::Running)
-                return o;
-        }
-    }
-
-    // Ends vector v's held samples, and those that reached their limit if
-    // one may have, and refills their lanes; false if a sample went beyond
-    // the double range. A held lane's values are those of the step where it
-    // stopped, and its count its steps taken.
+    // steps() where a lane that stops is held, and its refill in the
+    // registers; in quadraticheldloop.h, for the kernels that hold.
+    Outcome heldSteps();
     template <class Ints>
     [[gnu::always_inline]] bool visitHeld(int v, typename Vec::Mask &run, Reg &re, Reg &im,
-                                          Reg &cr, Reg &ci, Reg mag, Ints &k, Reg ten)
-    {
-        const int live = live_[v];
-        const int held = live & ~Vec::bits(run);
-        const int escaped = held & Vec::bits(Vec::atLeast(mag, ten));
-        const bool event = step_ == vectorEvent_[v];
-        const int atLimit =
-            event ? Vec::LaneBook::startedAt(live & ~held, start_[v], step_ - limit_) : 0;
-        const int counted = escaped | atLimit;
-        if (counted != 0
-            && (counted & (Vec::notFinite(re) | Vec::notFinite(im) | Vec::notFinite(mag)))
-                != 0) [[unlikely]]
-            return false;
-        // Held below the bound: a repeat.
-        const int repeats = held & ~escaped;
-        if (DetectCycles && repeats != 0 && column_.repeatsFound)
-            *column_.repeatsFound += Vec::laneCount(repeats);
-        const int ended = held | atLimit;
-        Vec::LaneBook::writeCounts(ended, escaped, k, v % 2, sample_[v],
-                                   static_cast<std::int32_t>(limit_ + 1), counts_);
-        activeLanes_ -= Vec::laneCount(ended);
-        refill(v, ended, re, im, cr, ci);
-        k = Vec::LaneBook::restart(ended, v % 2, k);
-        run = static_cast<typename Vec::Mask>(live_[v]);
-        if (event) {
-            const std::int64_t earliest = Vec::LaneBook::earliestStart(live_[v], start_[v]);
-            vectorEvent_[v] = earliest == kNever ? kNever : earliest + limit_;
-        }
-        return true;
-    }
+                                          Reg &cr, Reg &ci, Reg mag, Ints &k, Reg ten);
+    [[gnu::always_inline]] void refill(int v, int freed, Reg &re, Reg &im, Reg &cr, Reg &ci);
+    static int lowestLanes(int lanes, int n);
 
     struct alignas(64) Lanes {
         double v[Vectors][kLanes];
     };
+
+    // What follows a step's visits: Done once no lane runs; Narrow, the lanes
+    // stored, once the column's last samples fit in one vector (with the
+    // cycle check); else Running towards the next event.
+    [[gnu::always_inline]] Outcome afterVisits(const Reg *re, const Reg *im, const Reg *cr,
+                                               const Reg *ci)
+    {
+        if (activeLanes_ == 0)
+            return Outcome::Done;
+        if constexpr (DetectCycles && Vectors > 1) {
+            if (next_ == samples_ && activeLanes_ <= kLanes) {
+                storeLanes(re, im, cr, ci);
+                return Outcome::Narrow;
+            }
+        }
+        nextEvent_ = earliestEvent();
+        return Outcome::Running;
+    }
+
+    // After the visits: they compare with the saved states, and a state
+    // saved at this step would repeat itself.
+    template <class Compare>
+    [[gnu::always_inline]] void saveWhenDue(Compare, std::int64_t step, std::int64_t &nextSave,
+                                            const Reg *re, const Reg *im)
+    {
+        if constexpr (Compare::value) {
+            if (step == nextSave) {
+                saveStates(re, im);
+                nextSave += kSaveEvery;
+            }
+        }
+    }
 
     // The registers' lanes into memory, where a narrower set takes them over.
     [[gnu::always_inline]] void storeLanes(const Reg *re, const Reg *im, const Reg *cr,
@@ -431,102 +275,6 @@ private:
         return e;
     }
 
-    // Writes the counts of vector v's samples that ended at this step and
-    // refills their lanes in the registers; false if a sample went beyond
-    // the double range. Only the lanes that stopped count, unless a lane
-    // may have reached its limit: then every lane is looked at, and the
-    // vector's next event is worked out anew. Otherwise a refill only ever
-    // brings it forward, and an event left early by a finished lane costs
-    // one needless visit. Inlined: a call would make the loop spill every
-    // vector register around it.
-    [[gnu::always_inline]] bool visit(int v, Reg &re, Reg &im, Reg &cr, Reg &ci, Reg mag,
-                                      Reg ten)
-    {
-        const int live = live_[v];
-        const int escaped = Vec::bits(Vec::atLeast(mag, ten)) & live;
-        const bool event = step_ == vectorEvent_[v];
-        const int atLimit =
-            event ? Vec::LaneBook::startedAt(live & ~escaped, start_[v], step_ - limit_) : 0;
-        const int counted = escaped | atLimit;
-        if (counted != 0
-            && (counted & (Vec::notFinite(re) | Vec::notFinite(im) | Vec::notFinite(mag)))
-                != 0) [[unlikely]]
-            return false;
-        int repeats = 0;
-        if constexpr (DetectCycles) {
-            const int others = live & ~counted;
-            if (others != 0) {
-                repeats = others & Vec::sameBits(re, Vec::load(savedRe_.v[v]))
-                    & Vec::sameBits(im, Vec::load(savedIm_.v[v]));
-                if (repeats != 0 && column_.repeatsFound)
-                    *column_.repeatsFound += Vec::laneCount(repeats);
-            }
-        }
-        const int ended = counted | repeats;
-        Vec::LaneBook::writeCounts(ended, escaped, start_[v], sample_[v], step_, limit_ + 1, counts_);
-        activeLanes_ -= Vec::laneCount(ended);
-        refill(v, ended, re, im, cr, ci);
-        if (event) {
-            const std::int64_t earliest = Vec::LaneBook::earliestStart(live_[v], start_[v]);
-            vectorEvent_[v] = earliest == kNever ? kNever : earliest + limit_;
-        }
-        return true;
-    }
-
-    // Gives the freed lanes of vector v the next samples, in lane order, or
-    // parks them at zero, which stays zero and never stops, once there are
-    // none left. The rows of the new samples are consecutive, so one
-    // expanding load brings them into their lanes, or one for each column
-    // where they run on into the next.
-    [[gnu::always_inline]] void refill(int v, int freed, Reg &re, Reg &im, Reg &cr, Reg &ci)
-    {
-        if (freed == 0)
-            return;
-        const int first = next_;
-        int filled = freed;
-        if (const int left = samples_ - first; Vec::laneCount(freed) > left)
-            filled = lowestLanes(freed, left);
-        Vec::LaneBook::assign(filled, freed & ~filled, start_[v], sample_[v], first, step_);
-        const int added = Vec::laneCount(filled);
-        next_ += added;
-        activeLanes_ += added;
-        live_[v] = (live_[v] & ~freed) | filled;
-        if (filled != 0 && step_ + limit_ < vectorEvent_[v])
-            vectorEvent_[v] = step_ + limit_;
-
-        Reg rows, values;
-        if (added == 0) {
-            rows = values = Vec::broadcast(0.0);
-        } else if (added <= column_.count - nextRow_) [[likely]] {
-            rows = Vec::expandLoad(filled, column_.rows + nextRow_);
-            values = Vec::broadcast(nextValue_);
-            nextRow_ += added;
-        } else {
-            rows = values = Vec::broadcast(0.0);
-            for (int pending = filled; pending != 0;) {
-                const int part = lowestLanes(pending, column_.count - nextRow_);
-                rows = Vec::select(part, rows, Vec::expandLoad(part, column_.rows + nextRow_));
-                values = Vec::select(part, values, Vec::broadcast(nextValue_));
-                nextRow_ += Vec::laneCount(part);
-                pending &= ~part;
-                if (nextRow_ == column_.count)
-                    nextColumnStarts();
-            }
-        }
-        if (nextRow_ == column_.count)
-            nextColumnStarts();
-        const bool startIm = column_.rowsAreStartIm;
-        re = Vec::select(freed, re, Vec::keep(filled, startIm ? values : Vec::broadcast(column_.re)));
-        im = Vec::select(freed, im, Vec::keep(filled, startIm ? rows : Vec::broadcast(column_.im)));
-        cr = Vec::select(freed, cr, Vec::keep(filled, startIm ? Vec::broadcast(column_.cr) : values));
-        ci = Vec::select(freed, ci, Vec::keep(filled, startIm ? Vec::broadcast(column_.ci) : rows));
-        if constexpr (DetectCycles) {
-            const Reg nan = Vec::broadcast(__builtin_nan(""));
-            Vec::store(savedRe_.v[v], Vec::select(freed, Vec::load(savedRe_.v[v]), nan));
-            Vec::store(savedIm_.v[v], Vec::select(freed, Vec::load(savedIm_.v[v]), nan));
-        }
-    }
-
     // The next sample is the first of the next column.
     void nextColumnStarts()
     {
@@ -540,15 +288,6 @@ private:
         nextValue_ = value;
         freshRe_ = column_.rowsAreStartIm ? value : column_.re;
         freshCr_ = column_.rowsAreStartIm ? column_.cr : value;
-    }
-
-    // The n lowest lanes of the set (all of them if it has fewer).
-    static int lowestLanes(int lanes, int n)
-    {
-        int out = 0;
-        for (int m = lanes; m != 0 && n > 0; m &= m - 1, --n)
-            out |= m & -m;
-        return out;
     }
 
     // The same lane by lane in memory, which pays where a vector has few

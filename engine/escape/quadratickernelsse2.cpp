@@ -1,5 +1,5 @@
 // SSE2 is part of every x86-64 CPU: no instruction-set region needed.
-#include "quadratickernel.h"
+#include "vectorkernels.h"
 
 #if defined(__x86_64__)
 
@@ -15,10 +15,6 @@ struct Sse2 {
     using Reg = __m128d;
     using Mask = __m128d;
     static constexpr int kLanes = 2;
-    // Refills lane by lane in memory, and tests each vector's magnitudes on
-    // their own: with two lanes a vector, both cost less.
-    static constexpr bool kRefillInRegisters = false;
-    static constexpr bool kTestLargestMagnitude = false;
     static Reg load(const double *p) { return _mm_load_pd(p); }
     static void store(double *p, Reg a) { _mm_store_pd(p, a); }
     static Reg broadcast(double a) { return _mm_set1_pd(a); }

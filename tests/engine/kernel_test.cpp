@@ -1,7 +1,6 @@
 // The vector kernels and the worker threads against the plain loop: the same
 // escape counts, bit for bit, over whole grids, and the same calls on the
 // target, including where an error stops the render.
-#include "columnframe.h"
 #include "escape.h"
 #include "faketarget.h"
 #include "floatingpointerror.h"
@@ -99,7 +98,7 @@ TEST(KernelVariants, CpuChecks)
 }
 #endif
 
-// DEDAREZAVA_KERNEL only ever lowers the choice, and only when it names a
+// A named variant only ever lowers the choice, and only when it names a
 // variant exactly.
 TEST(KernelVariants, NamedVariantCapsTheChoice)
 {
@@ -121,16 +120,13 @@ TEST(KernelVariants, NamedVariantCapsTheChoice)
         EXPECT_EQ(cappedKernelVariant(c.best, c.name), c.chosen)
             << kernelVariantName(c.best) << ", " << (c.name ? c.name : "unset");
 
-    // The render's default reads the variable.
+    // The program reads the override at its start and hands it in; the
+    // engine's own choice, and the render's default, ignore the environment.
     const char *before = std::getenv("DEDAREZAVA_KERNEL");
     const std::string saved = before ? before : "";
-    ::unsetenv("DEDAREZAVA_KERNEL");
-    const KernelVariant best = bestKernelVariant();
     ::setenv("DEDAREZAVA_KERNEL", "plain", 1);
-    EXPECT_EQ(bestKernelVariant(), KernelVariant::Plain);
-    EXPECT_EQ(RenderOptions{}.kernel, KernelVariant::Plain);
-    ::setenv("DEDAREZAVA_KERNEL", "no such kernel", 1);
-    EXPECT_EQ(bestKernelVariant(), best);
+    EXPECT_EQ(bestKernelVariant(), supportedKernelVariants().back());
+    EXPECT_EQ(RenderOptions{}.kernel, supportedKernelVariants().back());
     if (before)
         ::setenv("DEDAREZAVA_KERNEL", saved.c_str(), 1);
     else
@@ -523,8 +519,10 @@ Recording record(const ViewParameters &p, const RenderSwitches &s,
     FakeTarget target;
     Recording out;
     try {
-        const RenderSummary summary =
-            options ? runRender(p, s, target, *options) : runRender(p, s, target);
+        RenderSummary summary;
+        RenderOptions counted = options.value_or(RenderOptions{});
+        counted.summary = &summary;
+        runRender(p, s, target, counted);
         out.samples = summary.samples;
         out.escapeCountSum = summary.escapeCountSum;
     } catch (const FloatingPointError &e) {

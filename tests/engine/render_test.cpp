@@ -17,7 +17,11 @@ using Event = FakeTarget::Event;
 RenderSummary render(FakeTarget &target, const ViewParameters &p, RenderMode mode,
                      bool detailed = false)
 {
-    return runRender(p, RenderSwitches{mode, detailed}, target);
+    RenderSummary summary;
+    RenderOptions options;
+    options.summary = &summary;
+    runRender(p, RenderSwitches{mode, detailed}, target, options);
+    return summary;
 }
 
 // Progress (0, total) first, then for each sample column its progress step,

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <cfloat>
 #include <cstdint>
 #include <ostream>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -195,6 +198,25 @@ TEST(ViewParameters, StartIsTheMandelbrotDefaults)
     EXPECT_EQ(start.w, reset.w);
     EXPECT_EQ(start.iterationLimit, reset.iterationLimit);
     EXPECT_EQ(start.colorNumber, 1);
+}
+
+// Each mode's row is its own, and its command-line name, which is case
+// sensitive, leads back to it alone.
+TEST(RenderModes, EachRowNamesItsMode)
+{
+    std::set<std::string> names;
+    for (RenderMode mode : kRenderModes) {
+        const ModeDescriptor row = modeDescriptor(mode);
+        ASSERT_NE(row.name, nullptr);
+        EXPECT_EQ(row.mode, mode) << row.name;
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
+        EXPECT_EQ(renderModeNamed(row.name), mode) << row.name;
+        std::string upper = row.name;
+        upper[0] = char(std::toupper(upper[0]));
+        EXPECT_EQ(renderModeNamed(upper), std::nullopt) << upper;
+        EXPECT_EQ(renderModeNamed(std::string(row.name) + " "), std::nullopt) << row.name;
+    }
+    EXPECT_EQ(renderModeNamed(""), std::nullopt);
 }
 
 // The colour number depends on the second alone, and stays within 0 ... 299.

@@ -1,18 +1,20 @@
 #pragma once
 
-#include "bmpwriter.h"
+#include "encodedpicture.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 
-// The bytes writeBmp gives for a picture; empty if it reported a failure.
+#include <optional>
+
+// The bytes of the BMP file that saving writes for a picture, its pieces in
+// order; empty where it encodes none.
 inline QByteArray encodedBmp(const QImage &picture)
 {
+    const std::optional<EncodedPicture> file = EncodedPicture::encode(picture, PictureFormat::Bmp);
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!writeBmp(picture, buffer))
-        return QByteArray();
+    if (file)
+        for (const iovec &piece : file->pieces())
+            bytes.append(static_cast<const char *>(piece.iov_base), qsizetype(piece.iov_len));
     return bytes;
 }

@@ -1,4 +1,3 @@
-#include "bmpwriter.h"
 #include "encodedbmp.h"
 #include "saveerror.h"
 #include "savepicture.h"

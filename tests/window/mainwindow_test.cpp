@@ -274,6 +274,20 @@ void MainWindowTest::descriptionHoldsTogether()
             accelerators.insert(key, name);
         }
     }
+    // Every mode has a radio button of its own, with a caption.
+    QSet<QString> modeButtons;
+    QHash<QString, ControlClass> kinds;
+    for (const ControlSpec &row : mainWindowControls())
+        kinds.insert(QString::fromUtf8(row.name), row.kind);
+    for (RenderMode mode : kRenderModes) {
+        const QString button = QString::fromUtf8(modeButtonName(mode));
+        QVERIFY2(kinds.value(button, ControlClass::Bevel) == ControlClass::RadioButton,
+                 modeDescriptor(mode).name);
+        QVERIFY2(!modeButtons.contains(button), modeDescriptor(mode).name);
+        modeButtons.insert(button);
+        QVERIFY2(modeCaption(mode) && QByteArray(texts.value(button)) == modeCaption(mode),
+                 modeDescriptor(mode).name);
+    }
     const int side = RenderSwitches{}.pictureSize;
     QCOMPARE(places.value(QStringLiteral("keptImage")).size(), QSize(side, side));
     QCOMPARE(places.value(QStringLiteral("paintBox")), places.value(QStringLiteral("keptImage")));

@@ -25,7 +25,7 @@ public:
 
     // Works out the rows' offsets, which every column shares, on the calling
     // thread.
-    ColumnFrame(const ViewParameters &params, RenderMode mode, int gridHalfSize, int lastRow,
+    ColumnFrame(const ViewParameters &params, EscapeLoop loop, int gridHalfSize, int lastRow,
                 KernelVariant kernel, bool detectCycles);
 
     int columns() const { return 2 * n_ + 1; }
@@ -50,15 +50,16 @@ private:
     void computeExponential(double cr, ComputedColumn &out) const;
 
     ViewParameters params_;
-    RenderMode mode_;
+    EscapeLoop loop_;
+    bool gridIsStart_;
     int n_;
     int lastRow_;
     KernelVariant kernel_;
     bool detectCycles_;
     mutable CycleCheckHint cycleCheckHint_;
     double lambda_;
-    // Per row from -N: b (Julia) or y + b (the other maps), up to the first
-    // row whose offset raised rowError_.
+    // Per row from -N: b (the grid is the orbit's start) or y + b (the map's
+    // constant), up to the first row whose offset raised rowError_.
     std::vector<double> rowValues_;
     int usableRows_ = 0;
     std::exception_ptr rowError_;

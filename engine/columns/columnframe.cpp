@@ -22,18 +22,32 @@ std::vector<std::int32_t> &runCounts()
     return counts;
 }
 
+// Whether the vector kernels can run the loop.
+bool hasVectorKernels(EscapeLoop loop)
+{
+    switch (loop) {
+    case EscapeLoop::QuadraticConstant:
+    case EscapeLoop::QuadraticStart:
+        return true;
+    case EscapeLoop::Exponential:
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
-ColumnFrame::ColumnFrame(const ViewParameters &params, RenderMode mode, int gridHalfSize,
+ColumnFrame::ColumnFrame(const ViewParameters &params, EscapeLoop loop, int gridHalfSize,
                          int lastRow, KernelVariant kernel, bool detectCycles)
-    : params_(params), mode_(mode), n_(gridHalfSize), lastRow_(lastRow), kernel_(kernel),
-      detectCycles_(detectCycles), lambda_(exponentialLambda())
+    : params_(params), loop_(loop), gridIsStart_(viewIsConstant(loop)), n_(gridHalfSize),
+      lastRow_(lastRow), kernel_(kernel), detectCycles_(detectCycles),
+      lambda_(exponentialLambda())
 {
     rowValues_.reserve(rows());
     try {
         for (int j = -n_; j <= lastRow_; ++j) {
             const double b = gridOffset(j, params_.w, n_);
-            rowValues_.push_back(mode_ == RenderMode::Julia ? b : checkedResult(params_.y + b));
+            rowValues_.push_back(gridIsStart_ ? b : checkedResult(params_.y + b));
         }
     } catch (...) {
         // Every column meets this error at the same row, after its own samples.
@@ -45,7 +59,7 @@ ColumnFrame::ColumnFrame(const ViewParameters &params, RenderMode mode, int grid
     // render still has runs enough for every thread. Below a limit of 512 a
     // column's tail is short, and runs would only spread the lanes' stops
     // over more steps, each of which then leaves the loop.
-    if (mode_ != RenderMode::Exponential && kernel_ != KernelVariant::Plain
+    if (hasVectorKernels(loop_) && kernel_ != KernelVariant::Plain
         && params_.iterationLimit >= 512) {
         constexpr int kRunSamples = 1600;
         constexpr int kLongestRun = 8;
@@ -61,32 +75,13 @@ void ColumnFrame::compute(int i, int n, ComputedColumn *out) const
         out[q].error = nullptr;
         out[q].failedBeforeProgress = false;
     }
-    if (mode_ == RenderMode::Exponential) {
-        for (int q = 0; q < n; ++q) {
-            double cr;
-            try {
-                cr = checkedResult(params_.x + gridOffset(i + q, params_.w, n_));
-            } catch (...) {
-                for (int r = q; r < n; ++r) {
-                    out[r].error = std::current_exception();
-                    out[r].failedBeforeProgress = true;
-                }
-                return;
-            }
-            computeExponential(cr, out[q]);
-            if (!out[q].error && usableRows_ < rows())
-                out[q].error = rowError_;
-        }
-        return;
-    }
-
-    // re (Julia) or cr (Mandelbrot) of each column, up to one that fails.
+    // re (start) or cr (constant) of each column, up to one that fails.
     double values[kMaxRun];
     int usable = n;
     for (int q = 0; q < n; ++q) {
         try {
             const double a = gridOffset(i + q, params_.w, n_);
-            values[q] = mode_ == RenderMode::Julia ? a : checkedResult(params_.x + a);
+            values[q] = gridIsStart_ ? a : checkedResult(params_.x + a);
         } catch (...) {
             for (int r = q; r < n; ++r) {
                 out[r].error = std::current_exception();
@@ -96,8 +91,17 @@ void ColumnFrame::compute(int i, int n, ComputedColumn *out) const
             break;
         }
     }
-    if (usable > 0)
-        computeQuadraticRun(i, usable, values, out);
+    switch (loop_) {
+    case EscapeLoop::QuadraticConstant:
+    case EscapeLoop::QuadraticStart:
+        if (usable > 0)
+            computeQuadraticRun(i, usable, values, out);
+        break;
+    case EscapeLoop::Exponential:
+        for (int q = 0; q < usable; ++q)
+            computeExponential(values[q], out[q]);
+        break;
+    }
     for (int q = 0; q < usable; ++q)
         if (!out[q].error && usableRows_ < rows())
             out[q].error = rowError_;
@@ -106,9 +110,9 @@ void ColumnFrame::compute(int i, int n, ComputedColumn *out) const
 void ColumnFrame::computeQuadraticRun(int i, int n, const double *values,
                                       ComputedColumn *out) const
 {
-    const bool julia = mode_ == RenderMode::Julia;
+    const bool start = gridIsStart_;
     if (n == 1) {
-        computeQuadratic(i, julia ? values[0] : 0.0, julia ? params_.x : values[0], out[0]);
+        computeQuadratic(i, start ? values[0] : 0.0, start ? params_.x : values[0], out[0]);
         return;
     }
     QuadraticColumn run;
@@ -118,7 +122,7 @@ void ColumnFrame::computeQuadraticRun(int i, int n, const double *values,
     run.detectCycles = detectCycles_;
     run.columnValues = values;
     run.columns = n;
-    if (julia) {
+    if (start) {
         run.rowsAreStartIm = true;
         run.cr = params_.x;
         run.ci = params_.y;
@@ -137,7 +141,7 @@ void ColumnFrame::computeQuadraticRun(int i, int n, const double *values,
     if (!finished) {
         // Some sample overflowed: each column on its own finds out where.
         for (int q = 0; q < n; ++q)
-            computeQuadratic(i + q, julia ? values[q] : 0.0, julia ? params_.x : values[q], out[q]);
+            computeQuadratic(i + q, start ? values[q] : 0.0, start ? params_.x : values[q], out[q]);
         return;
     }
     for (int q = 0; q < n; ++q) {
@@ -153,7 +157,7 @@ void ColumnFrame::computeQuadratic(int i, double a, double cr, ComputedColumn &o
     column.count = usableRows_;
     column.limit = params_.iterationLimit;
     column.detectCycles = detectCycles_;
-    if (mode_ == RenderMode::Julia) {
+    if (gridIsStart_) {
         column.re = a;
         column.rowsAreStartIm = true;
         column.cr = params_.x;

@@ -1,13 +1,8 @@
-#include "bmpwriter.h"
 #include "encodedbmp.h"
-#include "failingdevice.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTest>
 #include <QtEndian>
-
-#include <algorithm>
 
 namespace {
 
@@ -34,7 +29,7 @@ QImage gradient(int width, int height)
 
 } // namespace
 
-class BmpWriterTest : public QObject
+class EncodedBmpTest : public QObject
 {
     Q_OBJECT
 
@@ -47,11 +42,9 @@ private slots:
     void rowPadding();
     void roundTrip();
     void nullPicture();
-    void writeFault_data();
-    void writeFault();
 };
 
-void BmpWriterTest::header_data()
+void EncodedBmpTest::header_data()
 {
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("size");
@@ -77,7 +70,7 @@ void BmpWriterTest::header_data()
     QTest::newRow("important colours") << 50 << 4 << 0u;
 }
 
-void BmpWriterTest::header()
+void EncodedBmpTest::header()
 {
     QFETCH(int, offset);
     QFETCH(int, size);
@@ -88,7 +81,7 @@ void BmpWriterTest::header()
     QCOMPARE(field(bytes, offset, size), expected);
 }
 
-void BmpWriterTest::pixelOrder_data()
+void EncodedBmpTest::pixelOrder_data()
 {
     QTest::addColumn<QImage::Format>("format");
 
@@ -100,7 +93,7 @@ void BmpWriterTest::pixelOrder_data()
     QTest::newRow("RGBA64") << QImage::Format_RGBA64;
 }
 
-void BmpWriterTest::pixelOrder()
+void EncodedBmpTest::pixelOrder()
 {
     QFETCH(QImage::Format, format);
 
@@ -129,7 +122,7 @@ void BmpWriterTest::pixelOrder()
     QCOMPARE(bytes.mid(headerSize), expectedPixels);
 }
 
-void BmpWriterTest::rowPadding_data()
+void EncodedBmpTest::rowPadding_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("rowSize");
@@ -147,7 +140,7 @@ void BmpWriterTest::rowPadding_data()
     QTest::newRow("BGR rows, 202 wide: 606 + 2 zeros") << 202 << 608 << QImage::Format_BGR888;
 }
 
-void BmpWriterTest::rowPadding()
+void EncodedBmpTest::rowPadding()
 {
     QFETCH(int, width);
     QFETCH(int, rowSize);
@@ -173,7 +166,7 @@ void BmpWriterTest::rowPadding()
         QCOMPARE(bytes.mid(headerSize + row * rowSize, rowSize), expectedRow);
 }
 
-void BmpWriterTest::roundTrip()
+void EncodedBmpTest::roundTrip()
 {
     const QImage picture = gradient(200, 200);
     const QByteArray bytes = encodedBmp(picture);
@@ -183,47 +176,10 @@ void BmpWriterTest::roundTrip()
     QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), picture);
 }
 
-void BmpWriterTest::nullPicture()
+void EncodedBmpTest::nullPicture()
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(!writeBmp(QImage(), buffer));
-    QVERIFY(bytes.isEmpty());
+    QVERIFY(!EncodedPicture::encode(QImage(), PictureFormat::Bmp));
 }
 
-void BmpWriterTest::writeFault_data()
-{
-    QTest::addColumn<qint64>("capacity");
-    QTest::addColumn<bool>("succeeds");
-
-    // A 200 x 200 file is 120054 bytes: 54 of header, then 200 rows of 600.
-    QTest::newRow("nothing fits") << qint64(0) << false;
-    QTest::newRow("inside the signature") << qint64(1) << false;
-    QTest::newRow("inside the info header") << qint64(30) << false;
-    QTest::newRow("one short of the header") << qint64(53) << false;
-    QTest::newRow("header only, first row refused") << qint64(54) << false;
-    QTest::newRow("inside row 100") << qint64(54 + 600 * 100 + 7) << false;
-    QTest::newRow("one short of the end") << qint64(120053) << false;
-    QTest::newRow("exactly enough") << qint64(120054) << true;
-}
-
-void BmpWriterTest::writeFault()
-{
-    QFETCH(qint64, capacity);
-    QFETCH(bool, succeeds);
-
-    const QImage picture = gradient(200, 200);
-    FailingDevice device(capacity);
-    QVERIFY(device.open(QIODevice::WriteOnly));
-
-    QCOMPARE(writeBmp(picture, device), succeeds);
-    QCOMPARE(device.writesAfterFailure(), 0);
-    // Written front to back in one pass: what got through is the start of
-    // the full file.
-    const QByteArray whole = encodedBmp(picture);
-    QCOMPARE(device.accepted(), whole.left(std::min<qint64>(capacity, whole.size())));
-}
-
-QTEST_GUILESS_MAIN(BmpWriterTest)
-#include "bmpwriter_test.moc"
+QTEST_GUILESS_MAIN(EncodedBmpTest)
+#include "encodedbmp_test.moc"

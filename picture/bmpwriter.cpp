@@ -1,8 +1,0 @@
-#include "bmpwriter.h"
-
-#include "pictureformat.h"
-
-bool writeBmp(const QImage &picture, QIODevice &device)
-{
-    return writePicture(picture, device, PictureFormat::Bmp);
-}
