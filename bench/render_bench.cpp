@@ -94,7 +94,7 @@ void compareRenders(benchmark::State &state, Comparison c)
     }
     c.view.iterationLimit = static_cast<int>(state.range(0));
     PixelSink sink(c.pictureSize);
-    const RenderSwitches switches{c.mode, c.detailed, c.pictureSize};
+    const RenderSwitches switches{c.mode, c.detailed, c.pictureSize, c.pictureSize};
     const auto render = [&](RenderOptions options) {
         RenderSummary summary;
         options.summary = &summary;
@@ -119,8 +119,8 @@ void compareColumns(benchmark::State &state, Comparison c)
     const int n = c.pictureSize / 2;
     std::vector<ComputedColumn> run(ColumnFrame::kMaxRun);
     const auto allColumns = [&](const RenderOptions &o) {
-        const ColumnFrame frame(c.view, modeDescriptor(c.mode).loop, n, n, o.kernel,
-                                o.cycleDetection);
+        const ColumnFrame frame(c.view, modeDescriptor(c.mode).loop, SampleGrid{n, n, n, n},
+                                o.kernel, o.cycleDetection);
         std::int64_t iterations = 0;
         for (int i = -n; i <= n; i += frame.runLength()) {
             const int length = std::min(frame.runLength(), n - i + 1);

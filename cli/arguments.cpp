@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -18,8 +19,9 @@
 
 namespace {
 
-constexpr int kSmallestSize = kDefaultPictureSize;  // the window's
-constexpr int kLargestSize = 8000;
+constexpr int kSmallestSide = kDefaultPictureSize;  // the window's
+// The engine counts samples in an int.
+constexpr std::int64_t kMostSamples = std::numeric_limits<std::int32_t>::max();
 
 // The arguments are held one byte to a character so that a file name is
 // kept exactly as given, whatever bytes it holds; an option's value is
@@ -127,6 +129,44 @@ void readOutput(const QCommandLineParser &parser, const Options &o, BatchRender 
     job.showProgress = !parser.isSet(o.quiet) && ::isatty(STDERR_FILENO) == 1;
 }
 
+// N for N x N, or WxH; read after --detailed, which decides the blocks.
+void readSize(const QCommandLineOption &option, const QString &text, RenderSwitches &switches)
+{
+    const QString expected =
+        QStringLiteral("an even number of %1 or more, or two joined by x as in 3840x2160")
+            .arg(kSmallestSide);
+    const QStringList sides = text.split(QLatin1Char('x'));
+    if (sides.size() > 2)
+        refuseValue(option, text, expected);
+    std::int64_t pixels[2] = {};
+    for (qsizetype n = 0; n < sides.size(); ++n) {
+        const QByteArray bytes = sides[n].toUtf8();
+        const auto [end, error] =
+            std::from_chars(bytes.data(), bytes.data() + bytes.size(), pixels[n]);
+        if (error == std::errc::result_out_of_range)
+            pixels[n] = std::numeric_limits<std::int64_t>::max() - 1;  // far too many
+        else if (error != std::errc() || end != bytes.data() + bytes.size() || bytes.isEmpty())
+            refuseValue(option, text, expected);
+        if (pixels[n] < kSmallestSide || pixels[n] % 2 != 0)
+            refuseValue(option, text, expected);
+    }
+    if (sides.size() == 1)
+        pixels[1] = pixels[0];
+    // A coarse sample is a 2 x 2 block around a centre of its own.
+    if (!switches.detailed && (pixels[0] % 4 != 0 || pixels[1] % 4 != 0))
+        refuseValue(option, text, QStringLiteral("a multiple of 4 without '--detailed'"));
+    // The samples reach one past the picture on each axis.
+    const std::int64_t block = switches.detailed ? 1 : 2;
+    const auto samplesAlong = [block](std::int64_t side) {
+        return std::min(side, kMostSamples) / block + 1;
+    };
+    if (samplesAlong(pixels[0]) > kMostSamples / samplesAlong(pixels[1]))
+        refuseValue(option, text,
+                    QStringLiteral("a picture of at most %1 samples").arg(kMostSamples));
+    switches.width = int(pixels[0]);
+    switches.height = int(pixels[1]);
+}
+
 // The mode with its defaults, then the view and the switches given.
 void readView(const QCommandLineParser &parser, const Options &o, BatchRender &job)
 {
@@ -155,17 +195,8 @@ void readView(const QCommandLineParser &parser, const Options &o, BatchRender &j
     if (parser.isSet(o.color))
         job.params.colorNumber = readInteger(o.color, parser.value(o.color), 0, 299,
                                              QStringLiteral("a whole number from 0 to 299"));
-    if (parser.isSet(o.size)) {
-        const QString text = parser.value(o.size);
-        const QString expected = QStringLiteral("an even number from %1 to %2")
-                                     .arg(kSmallestSize).arg(kLargestSize);
-        job.switches.pictureSize = readInteger(o.size, text, kSmallestSize, kLargestSize, expected);
-        if (job.switches.pictureSize % 2 != 0)
-            refuseValue(o.size, text, expected);
-        // A coarse sample is a 2 x 2 block around a centre of its own.
-        if (!job.switches.detailed && job.switches.pictureSize % 4 != 0)
-            refuseValue(o.size, text, QStringLiteral("a multiple of 4 without '--detailed'"));
-    }
+    if (parser.isSet(o.size))
+        readSize(o.size, parser.value(o.size), job.switches);
 }
 
 } // namespace

@@ -18,10 +18,11 @@
 
 int runBatchRender(const BatchRender &job, const RenderOptions &options)
 {
-    const int size = job.switches.pictureSize;
-    ImageRenderTarget target(size);
+    const int width = job.switches.width;
+    const int height = job.switches.height;
+    ImageRenderTarget target(width, height);
     if (target.picture().isNull()) {
-        std::fputs(notEnoughMemory(size).constData(), stderr);
+        std::fputs(notEnoughMemory(width, height).constData(), stderr);
         return kRefused;
     }
     std::optional<RenderProgress> progress;
@@ -54,7 +55,7 @@ int runBatchRender(const BatchRender &job, const RenderOptions &options)
 
         if (job.writesToStandardOutput()) {
             if (const int systemError = writePictureToStandardOutput(target.picture().image(), job.format)) {
-                say(systemError == ENOMEM ? notEnoughMemory(size)
+                say(systemError == ENOMEM ? notEnoughMemory(width, height)
                                           : cannotWriteStandardOutput(systemError));
                 return kRefused;
             }
@@ -89,14 +90,14 @@ int runBatchRender(const BatchRender &job, const RenderOptions &options)
         case SaveError::Kind::CannotCreate:
         case SaveError::Kind::WriteFailed:
             if (error.systemError() == ENOMEM)
-                say(notEnoughMemory(size));
+                say(notEnoughMemory(width, height));
             else
                 say(cannotWrite + reasonText(error.systemError()) + ".\n");
             break;
         }
         return kRefused;
     } catch (const std::bad_alloc &) {
-        say(notEnoughMemory(size));
+        say(notEnoughMemory(width, height));
         return kRefused;
     }
     return kDone;

@@ -10,10 +10,10 @@ constexpr int kGatheredColumns = 16;
 
 } // namespace
 
-ImageRenderTarget::ImageRenderTarget(int size) : picture_(size)
+ImageRenderTarget::ImageRenderTarget(int width, int height) : picture_(width, height)
 {
     if (!picture_.isNull())
-        gathered_.reserve(std::size_t(kGatheredColumns) * std::size_t(size));
+        gathered_.reserve(std::size_t(kGatheredColumns) * std::size_t(height));
 }
 
 const KeptPicture &ImageRenderTarget::picture()
@@ -24,9 +24,9 @@ const KeptPicture &ImageRenderTarget::picture()
 
 void ImageRenderTarget::plotColumn(int x, int top, std::span<const TColor> colors)
 {
-    const int size = picture_.size();
-    const int gathered = int(gathered_.size()) / size;
-    const bool whole = top == 0 && int(colors.size()) == size;
+    const int height = picture_.height();
+    const int gathered = int(gathered_.size()) / height;
+    const bool whole = top == 0 && int(colors.size()) == height;
     if (!whole || (gathered > 0 && x != gatheredLeft_ + gathered)) {
         writeGathered();
         if (!whole) {
@@ -37,7 +37,7 @@ void ImageRenderTarget::plotColumn(int x, int top, std::span<const TColor> color
     if (gathered_.empty())
         gatheredLeft_ = x;
     gathered_.insert(gathered_.end(), colors.begin(), colors.end());
-    if (int(gathered_.size()) / size == kGatheredColumns)
+    if (int(gathered_.size()) / height == kGatheredColumns)
         writeGathered();
 }
 

@@ -12,7 +12,7 @@
 class ImageRenderTarget : public RenderTarget {
 public:
     // A null picture() when the memory for it could not be had.
-    explicit ImageRenderTarget(int size);
+    ImageRenderTarget(int width, int height);
 
     // Everything plotted so far is in it.
     const KeptPicture &picture();

@@ -20,10 +20,11 @@ QByteArray cannotWriteStandardOutput(int systemError)
     return "dedarezava: Cannot write to standard output" + reasonText(systemError) + ".\n";
 }
 
-QByteArray notEnoughMemory(int size)
+QByteArray notEnoughMemory(int width, int height)
 {
-    return QStringLiteral("dedarezava: Not enough memory for a picture of %1 x %1.\n")
-        .arg(size)
+    return QStringLiteral("dedarezava: Not enough memory for a picture of %1 x %2.\n")
+        .arg(width)
+        .arg(height)
         .toUtf8();
 }
 

@@ -18,7 +18,7 @@ void printLine(std::FILE *stream, const QString &line);
 // ": reason" from the system, or nothing where it gave none.
 QByteArray reasonText(int systemError);
 QByteArray cannotWriteStandardOutput(int systemError);
-QByteArray notEnoughMemory(int size);
+QByteArray notEnoughMemory(int width, int height);
 
 // An argument (bytes held one to a character) as GNU coreutils shows a
 // name in a message: in single quotes, printable text as it is, and every

@@ -14,23 +14,25 @@ namespace {
 // Turns sample columns into pixel columns the way the picture is drawn: a
 // sample is a pixel (detailed) or a 2 x 2 block (coarse) and, with y = 0,
 // also its mirror image, in sample order, so that where two samples set one
-// pixel the later holds it. With s the block's side, sample r of a column
-// (from its bottom) covers the rows from s (2N - r) and its mirror image
-// those from s r: the first sample falls just below the picture, and so does
-// the mirror of the last where every row is computed. The pixels set form at
-// most two runs in each pixel column, handed over as one where they meet.
+// pixel the later holds it. With s the block's side and R the rows' half
+// count, sample r of a column (from its bottom) covers the rows from
+// s (2R - r) and its mirror image those from s r: the first sample falls
+// just below the picture, and so does the mirror of the last where every row
+// is computed. The pixels set form at most two runs in each pixel column,
+// handed over as one where they meet.
 class ColumnPlotter {
 public:
-    ColumnPlotter(int size, int gridHalfSize, bool coarse, bool mirror, std::int32_t colorNumber)
-        : size_(size), n_(gridHalfSize), scale_(coarse ? 2 : 1), mirror_(mirror),
-          colorNumber_(colorNumber),
+    ColumnPlotter(int width, int height, int halfRows, bool coarse, bool mirror,
+                  std::int32_t colorNumber)
+        : width_(width), height_(height), halfRows_(halfRows), scale_(coarse ? 2 : 1),
+          mirror_(mirror), colorNumber_(colorNumber),
           // Room for the block below the picture, so no row needs a check.
-          colors_(std::size_t(size + scale_))
+          colors_(std::size_t(height + scale_))
     {
     }
 
-    // The first `samples` samples of sample column i (from -N), bottom row
-    // first.
+    // The first `samples` samples of sample column i (from its leftmost,
+    // negative), bottom row first.
     void plot(RenderTarget &target, int i, const std::int32_t *counts, int samples)
     {
         if (scale_ == 1)
@@ -40,13 +42,13 @@ public:
 
         Run own, mirrored;
         if (samples >= 2)
-            own = {scale_ * (2 * n_ - (samples - 1)), size_ - 1};
+            own = {scale_ * (2 * halfRows_ - (samples - 1)), height_ - 1};
         if (mirror_ && samples >= 1)
-            mirrored = {0, std::min(scale_ * samples, size_) - 1};
+            mirrored = {0, std::min(scale_ * samples, height_) - 1};
         const bool meet = !own.empty() && !mirrored.empty() && mirrored.last + 1 >= own.first;
 
-        const int left = size_ / 2 + scale_ * i;
-        for (int x = left; x < left + scale_ && x < size_; ++x) {
+        const int left = width_ / 2 + scale_ * i;
+        for (int x = left; x < left + scale_ && x < width_; ++x) {
             if (meet) {
                 hand(target, x, {mirrored.first, own.last});
                 continue;
@@ -69,7 +71,7 @@ private:
         TColor *rows = colors_.data();
         for (int r = 0; r < samples; ++r) {
             const TColor color = sampleColor(counts[r], colorNumber_);
-            TColor *own = rows + scale * (2 * n_ - r);
+            TColor *own = rows + scale * (2 * halfRows_ - r);
             own[0] = color;
             if constexpr (scale == 2)
                 own[1] = color;
@@ -90,8 +92,9 @@ private:
                                                  std::size_t(run.last - run.first + 1)));
     }
 
-    int size_;
-    int n_;
+    int width_;
+    int height_;
+    int halfRows_;
     int scale_;
     bool mirror_;
     std::int32_t colorNumber_;
@@ -123,22 +126,26 @@ bool computesEveryRow(MirrorRule rule, bool detailed)
 void renderColumns(const ViewParameters &p, const RenderSwitches &s, RenderTarget &target,
                    const RenderOptions &options)
 {
-    const int n = s.detailed ? s.pictureSize / 2 : s.pictureSize / 4;
-    const int rowBound = p.y != 0.0 ? n : 0;
+    // A sample is a pixel, or a coarse render's 2 x 2 block.
+    const int pixelsPerHalf = s.detailed ? 2 : 4;
+    const int halfColumns = s.width / pixelsPerHalf;
+    const int halfRows = s.height / pixelsPerHalf;
+    const int rowBound = p.y != 0.0 ? halfRows : 0;
     const ModeDescriptor mode = modeDescriptor(s.mode);
-    const int lastRow = computesEveryRow(mode.mirror, s.detailed) ? n : rowBound;
+    const int lastRow = computesEveryRow(mode.mirror, s.detailed) ? halfRows : rowBound;
     const bool mirror = p.y == 0.0;
+    const SampleGrid grid{std::min(halfColumns, halfRows), halfColumns, halfRows, lastRow};
 
     // Whoever called may have just painted, which can leave the vector
     // state dirty.
     clearUpperVectorState();
-    const ColumnFrame frame(p, mode.loop, n, lastRow, options.kernel, options.cycleDetection);
-    ColumnPlotter plotter(s.pictureSize, n, !s.detailed, mirror, p.colorNumber);
+    const ColumnFrame frame(p, mode.loop, grid, options.kernel, options.cycleDetection);
+    ColumnPlotter plotter(s.width, s.height, halfRows, !s.detailed, mirror, p.colorNumber);
     ComputedColumn column;
     ColumnWorkers workers(frame, options.threads > 0 ? options.threads
                                                      : automaticThreads(mode, frame, p));
 
-    const int columns = 2 * n + 1;
+    const int columns = frame.columns();
     target.progress(0, columns);
     for (int c = 0; c < columns; ++c) {
         workers.takeNext(column);
@@ -151,7 +158,7 @@ void renderColumns(const ViewParameters &p, const RenderSwitches &s, RenderTarge
                 summary->escapeCountSum += column.counts[r];
             summary->samples += column.samples;
         }
-        plotter.plot(target, c - n, column.counts.data(), column.samples);
+        plotter.plot(target, c - halfColumns, column.counts.data(), column.samples);
         if (column.error)
             std::rethrow_exception(column.error);
         target.show();
@@ -171,8 +178,9 @@ int RenderOptions::coreCount()
 void runRender(const ViewParameters &params, const RenderSwitches &switches, RenderTarget &target,
                const RenderOptions &options)
 {
-    if (switches.pictureSize < 2 || switches.pictureSize % 2 != 0)
-        throw std::invalid_argument("runRender: the picture size must be even and positive");
+    for (const int side : {switches.width, switches.height})
+        if (side < 2 || side % 2 != 0)
+            throw std::invalid_argument("runRender: the picture's sides must be even and positive");
     if (options.summary)
         *options.summary = {};
     try {

@@ -7,17 +7,20 @@
 #include <cstdint>
 
 // The side of the window's picture in pixels, and of a render's unless it
-// asks for more.
+// asks for another size.
 inline constexpr int kDefaultPictureSize = 200;
 
 // The window's switches, as they stood when Draw was clicked.
 struct RenderSwitches {
     RenderMode mode = RenderMode::Mandelbrot;
     bool detailed = false;  // 201 x 201 single pixels instead of 101 x 101 blocks
-    // Side of the square picture in pixels; the grid scales with it, so 200
-    // is the window's picture and a larger even size (a multiple of 4 for a
-    // coarse render) shows the same view in more samples.
-    int pictureSize = kDefaultPictureSize;
+    // The picture in pixels, each side even (a multiple of 4 for a coarse
+    // render). The shorter side spans the view's 2w, so 200 x 200 is the
+    // window's picture and a larger one shows the same view in more samples;
+    // the longer side reaches further out at the same spacing, so that the
+    // middle of a W x H picture is the H x H picture of the same view.
+    int width = kDefaultPictureSize;
+    int height = kDefaultPictureSize;
 };
 
 // What a render computed, for measuring it.
@@ -47,7 +50,7 @@ struct RenderOptions {
 // One whole render of the picture onto the target, column by column. A
 // floating-point error stops it at the failing sample, which is not plotted;
 // what was plotted before it is shown, then the error propagates. A picture
-// size that is not even and positive throws std::invalid_argument before
+// side that is not even and positive throws std::invalid_argument before
 // anything is drawn: it is what a switch meant for another field leaves.
 void runRender(const ViewParameters &params, const RenderSwitches &switches, RenderTarget &target,
                const RenderOptions &options = {});

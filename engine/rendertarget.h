@@ -11,7 +11,7 @@ class RenderTarget {
 public:
     virtual ~RenderTarget() = default;
 
-    // Pixels (x, top) ... (x, top + colors.size() - 1), all inside the square
+    // Pixels (x, top) ... (x, top + colors.size() - 1), all inside the
     // picture; the render drops the parts of edge blocks that fall off. Each
     // pixel of a column is handed over once, with its final colour.
     virtual void plotColumn(int x, int top, std::span<const TColor> colors) = 0;

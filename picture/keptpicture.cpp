@@ -15,7 +15,7 @@ inline void putPixel(uchar *pixel, TColor color)
 
 } // namespace
 
-KeptPicture::KeptPicture(int size) : image_(size, size, QImage::Format_BGR888)
+KeptPicture::KeptPicture(int width, int height) : image_(width, height, QImage::Format_BGR888)
 {
     if (image_.isNull())
         return;
@@ -39,13 +39,13 @@ void KeptPicture::plotColumn(int x, int top, std::span<const TColor> colors)
 void KeptPicture::plotColumns(int left, std::span<const TColor> columns)
 {
     const qsizetype stride = stride_;
-    const int size = this->size();
-    const int count = int(columns.size()) / size;
+    const int height = this->height();
+    const int count = int(columns.size()) / height;
     uchar *row = bits_ + 3 * qsizetype(left);
     const TColor *first = columns.data();
-    for (int y = 0; y < size; ++y, row += stride) {
+    for (int y = 0; y < height; ++y, row += stride) {
         uchar *pixel = row;
         for (int c = 0; c < count; ++c, pixel += 3)
-            putPixel(pixel, first[qsizetype(c) * size + y]);
+            putPixel(pixel, first[qsizetype(c) * height + y]);
     }
 }

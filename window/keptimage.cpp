@@ -12,7 +12,7 @@ KeptImage::KeptImage(QWidget *parent) : QWidget(parent) {}
 KeptPicture &KeptImage::pictureForWriting()
 {
     if (picture_.isNull()) {
-        picture_ = KeptPicture(kDefaultPictureSize);
+        picture_ = KeptPicture(kDefaultPictureSize, kDefaultPictureSize);
         // Ends the render with the error box rather than drawing into nothing.
         if (picture_.isNull())
             throw std::bad_alloc();

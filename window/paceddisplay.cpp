@@ -67,7 +67,7 @@ void PacedDisplay::plotColumn(int x, int top, std::span<const TColor> colors)
         // A picture created now is new everywhere, white where not drawn.
         if (created) {
             keptChanged_.add(0, 0);
-            keptChanged_.add(kept_->size() - 1, kept_->size() - 1);
+            keptChanged_.add(kept_->width() - 1, kept_->height() - 1);
         }
     }
     kept_->plotColumn(x, top, colors);

@@ -37,16 +37,15 @@ bool hasVectorKernels(EscapeLoop loop)
 
 } // namespace
 
-ColumnFrame::ColumnFrame(const ViewParameters &params, EscapeLoop loop, int gridHalfSize,
-                         int lastRow, KernelVariant kernel, bool detectCycles)
-    : params_(params), loop_(loop), gridIsStart_(viewIsConstant(loop)), n_(gridHalfSize),
-      lastRow_(lastRow), kernel_(kernel), detectCycles_(detectCycles),
-      lambda_(exponentialLambda())
+ColumnFrame::ColumnFrame(const ViewParameters &params, EscapeLoop loop, const SampleGrid &grid,
+                         KernelVariant kernel, bool detectCycles)
+    : params_(params), loop_(loop), gridIsStart_(viewIsConstant(loop)), grid_(grid),
+      kernel_(kernel), detectCycles_(detectCycles), lambda_(exponentialLambda())
 {
     rowValues_.reserve(rows());
     try {
-        for (int j = -n_; j <= lastRow_; ++j) {
-            const double b = gridOffset(j, params_.w, n_);
+        for (int j = -grid_.halfRows; j <= grid_.lastRow; ++j) {
+            const double b = gridOffset(j, params_.w, grid_.n);
             rowValues_.push_back(gridIsStart_ ? b : checkedResult(params_.y + b));
         }
     } catch (...) {
@@ -80,7 +79,7 @@ void ColumnFrame::compute(int i, int n, ComputedColumn *out) const
     int usable = n;
     for (int q = 0; q < n; ++q) {
         try {
-            const double a = gridOffset(i + q, params_.w, n_);
+            const double a = gridOffset(i + q, params_.w, grid_.n);
             values[q] = gridIsStart_ ? a : checkedResult(params_.x + a);
         } catch (...) {
             for (int r = q; r < n; ++r) {

@@ -17,6 +17,17 @@ struct ComputedColumn {
     bool failedBeforeProgress = false;  // raised by the column's own offset
 };
 
+// Which samples a render computes. A sample's offset from the view's
+// centre is (index x w) / N, N the same on both axes, so that the picture's
+// shorter side spans 2w and the longer one reaches further at the same
+// spacing.
+struct SampleGrid {
+    int n;            // N
+    int halfColumns;  // columns i from -halfColumns to halfColumns
+    int halfRows;     // rows j from -halfRows ...
+    int lastRow;      // ... to lastRow
+};
+
 // Everything a column's arithmetic reads, fixed for one render. Safe to read
 // from several threads at once.
 class ColumnFrame {
@@ -25,17 +36,17 @@ public:
 
     // Works out the rows' offsets, which every column shares, on the calling
     // thread.
-    ColumnFrame(const ViewParameters &params, EscapeLoop loop, int gridHalfSize, int lastRow,
+    ColumnFrame(const ViewParameters &params, EscapeLoop loop, const SampleGrid &grid,
                 KernelVariant kernel, bool detectCycles);
 
-    int columns() const { return 2 * n_ + 1; }
-    int rows() const { return lastRow_ + n_ + 1; }
+    int columns() const { return 2 * grid_.halfColumns + 1; }
+    int rows() const { return grid_.lastRow + grid_.halfRows + 1; }
     // How many neighbouring columns are best computed together: a vector
     // kernel given a run of short columns keeps its lanes busy across their
     // ends.
     int runLength() const { return runLength_; }
 
-    // Column i (from -N), as the plain loop would compute it sample by sample:
+    // Column i (from -halfColumns), as the plain loop would compute it sample by sample:
     // the same counts, and an error at the same sample with the same message.
     void compute(int i, ComputedColumn &out) const { compute(i, 1, &out); }
     // Columns i ... i + n - 1 into out[0 ... n - 1], each as above. Once a
@@ -52,13 +63,12 @@ private:
     ViewParameters params_;
     EscapeLoop loop_;
     bool gridIsStart_;
-    int n_;
-    int lastRow_;
+    SampleGrid grid_;
     KernelVariant kernel_;
     bool detectCycles_;
     mutable CycleCheckHint cycleCheckHint_;
     double lambda_;
-    // Per row from -N: b (the grid is the orbit's start) or y + b (the map's
+    // Per row from -halfRows: b (the grid is the orbit's start) or y + b (the map's
     // constant), up to the first row whose offset raised rowError_.
     std::vector<double> rowValues_;
     int usableRows_ = 0;

@@ -320,19 +320,45 @@ void CommandLineTest::arguments_data()
         "dedarezava: Invalid value '300' for '--color': expected a whole number from 0 to 299.");
     row("color -1", {"--render", "%FILE", "--color", "-1"}, 2,
         "dedarezava: Invalid value '-1' for '--color': expected a whole number from 0 to 299.");
-    row("size below 200", {"--render", "%FILE", "--size", "196"}, 2,
-        "dedarezava: Invalid value '196' for '--size': expected an even number from 200 to "
-        "8000.");
-    row("size above 8000", {"--render", "%FILE", "--size", "8004"}, 2,
-        "dedarezava: Invalid value '8004' for '--size': expected an even number from 200 to "
-        "8000.");
-    row("odd size", {"--render", "%FILE", "--detailed", "--size", "201"}, 2,
-        "dedarezava: Invalid value '201' for '--size': expected an even number from 200 to "
-        "8000.");
+    const char *const badSize = "expected an even number of 200 or more, or two joined by x as "
+                                "in 3840x2160.";
+    const auto sizeRow = [&](const char *name, const char *value, const char *expected,
+                             bool detailed = true) {
+        QStringList args = {"--render", "%FILE", "--size", value};
+        if (detailed)
+            args << "--detailed";
+        const QByteArray err =
+            QByteArray("dedarezava: Invalid value '") + value + "' for '--size': " + expected;
+        row(name, args, 2, err.constData());
+    };
+    sizeRow("size below 200", "196", badSize, false);
+    sizeRow("odd size", "201", badSize);
+    sizeRow("sides of 0", "0x0", badSize);
+    sizeRow("no height", "3840x", badSize);
+    sizeRow("no width", "x2160", badSize);
+    sizeRow("odd width", "3841x2160", badSize);
+    sizeRow("negative width", "-4x4", badSize);
+    sizeRow("three sides", "400x400x400", badSize);
+    sizeRow("capital X", "400X400", badSize);
+    sizeRow("a side below 200 beside a huge one", "99999999999x2", badSize);
+    sizeRow("side beyond 64 bits", "400x99999999999999999999999",
+            "expected a picture of at most 2147483647 samples.");
+    // Detailed: (W + 1) (H + 1) samples; 46339^2 fits an int, 46341^2 does not.
+    sizeRow("samples overflow an int", "46340x46340",
+            "expected a picture of at most 2147483647 samples.");
+    sizeRow("samples overflow along a long side", "10737418x200",
+            "expected a picture of at most 2147483647 samples.");
+    // Coarse: (W/2 + 1) (H/2 + 1) samples.
+    sizeRow("coarse samples overflow an int", "92680x92680",
+            "expected a picture of at most 2147483647 samples.", false);
+    sizeRow("coarse height not a multiple of 4", "4000x2002",
+            "expected a multiple of 4 without '--detailed'.", false);
     row("coarse size not a multiple of 4", {"--render", "%FILE", "--size", "202"}, 2,
         "dedarezava: Invalid value '202' for '--size': expected a multiple of 4 without "
         "'--detailed'.");
     row("detailed size 202", {"--render", "%FILE", "--detailed", "--size", "202"}, 0);
+    row("detailed 338 x 200", {"--render", "%FILE", "--detailed", "--size", "338x200"}, 0);
+    row("coarse 200 x 312", {"--render", "%FILE", "--size", "200x312"}, 0);
     row("quiet", {"--render", "%FILE", "--quiet"}, 0);
     row("--quiet without --render", {"--quiet"}, 2,
         "dedarezava: Option '--quiet' needs '--render FILE'.");
@@ -388,12 +414,15 @@ void CommandLineTest::arguments()
 
     const QByteArray after = readAll(file);
     if (exitCode == 0) {
-        // A 24-bit BMP whose side is the --size given, 200 without it.
+        // A 24-bit BMP of the --size given (N or WxH), 200 x 200 without it.
         const int at = args.indexOf(QStringLiteral("--size"));
-        const int side = at >= 0 ? args.at(at + 1).toInt() : 200;
-        const qint64 rowSize = (side * 3 + 3) / 4 * 4;
+        const QStringList sides =
+            at >= 0 ? args.at(at + 1).split(QLatin1Char('x')) : QStringList{"200"};
+        const int width = sides.constFirst().toInt();
+        const int height = sides.constLast().toInt();
+        const qint64 rowSize = (width * 3 + 3) / 4 * 4;
         QVERIFY(after.startsWith("BM"));
-        QCOMPARE(after.size(), 54 + rowSize * side);
+        QCOMPARE(after.size(), 54 + rowSize * height);
     } else {
         QCOMPARE(after, before);  // refused or failed: nothing written
     }

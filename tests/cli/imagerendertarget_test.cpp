@@ -12,7 +12,7 @@ namespace {
 // Each column straight into the picture.
 class ColumnByColumn : public RenderTarget {
 public:
-    explicit ColumnByColumn(int size) : picture(size) {}
+    ColumnByColumn(int width, int height) : picture(width, height) {}
     void plotColumn(int x, int top, std::span<const TColor> colors) override
     {
         picture.plotColumn(x, top, colors);
@@ -35,25 +35,31 @@ private slots:
 void ImageRenderTargetTest::samePixelsAsColumnByColumn_data()
 {
     QTest::addColumn<bool>("detailed");
-    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("w");
     QTest::addColumn<bool>("fails");
 
-    QTest::newRow("window size, coarse blocks") << false << 200 << -0.5 << 1.8 << false;
+    QTest::newRow("window size, coarse blocks") << false << 200 << 200 << -0.5 << 1.8 << false;
     // 202 pixel columns: twelve groups of 16 and 10 left over.
-    QTest::newRow("detailed 202, a group left unfinished") << true << 202 << -0.5 << 1.8 << false;
-    QTest::newRow("coarse 400") << false << 400 << -0.75 << 0.5 << false;
+    QTest::newRow("detailed 202, a group left unfinished")
+        << true << 202 << 202 << -0.5 << 1.8 << false;
+    QTest::newRow("coarse 400") << false << 400 << 400 << -0.75 << 0.5 << false;
+    // Columns shorter and longer than they are many.
+    QTest::newRow("detailed 338 x 200") << true << 338 << 200 << -0.5 << 1.8 << false;
+    QTest::newRow("coarse 200 x 312") << false << 200 << 312 << -0.5 << 1.8 << false;
     // x = w = 1e154 at y = 0.1 overflows at the bottom sample of the 46th
     // column of 101 (the render test works it out): 90 pixel columns
     // drawn, the rest white.
-    QTest::newRow("stopped by an overflow") << false << 200 << 1e154 << 1e154 << true;
+    QTest::newRow("stopped by an overflow") << false << 200 << 200 << 1e154 << 1e154 << true;
 }
 
 void ImageRenderTargetTest::samePixelsAsColumnByColumn()
 {
     QFETCH(bool, detailed);
-    QFETCH(int, size);
+    QFETCH(int, width);
+    QFETCH(int, height);
     QFETCH(double, x);
     QFETCH(double, w);
     QFETCH(bool, fails);
@@ -63,9 +69,9 @@ void ImageRenderTargetTest::samePixelsAsColumnByColumn()
     p.y = 0.1;
     p.w = w;
     p.colorNumber = 37;
-    const RenderSwitches switches{RenderMode::Mandelbrot, detailed, size};
-    ColumnByColumn reference(size);
-    ImageRenderTarget gathered(size);
+    const RenderSwitches switches{RenderMode::Mandelbrot, detailed, width, height};
+    ColumnByColumn reference(width, height);
+    ImageRenderTarget gathered(width, height);
     bool failed = false;
     try {
         runRender(p, switches, reference);

@@ -156,36 +156,45 @@ TEST(RenderFrame, EveryPixelIsHandedOnceByEachVariant)
 }
 
 // A picture size the grid cannot have is refused before anything is drawn:
-// 1 and 0 are what a switch meant for another field leaves in it.
+// 1 and 0 are what a switch meant for another field leaves in it. Either
+// side alone is enough.
 TEST(RenderFrame, RefusesAPictureSizeThatIsNotEvenAndPositive)
 {
-    for (const int size : {1, 0, -2, 201}) {
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 1}, {0, 0}, {-2, -2}, {201, 201}, {200, 201}, {0, 200}, {400, -2}};
+    for (const auto [width, height] : sizes) {
         FakeTarget target;
-        EXPECT_THROW(runRender(ViewParameters{}, RenderSwitches{RenderMode::Mandelbrot, true, size},
-                               target),
+        EXPECT_THROW(runRender(ViewParameters{},
+                               RenderSwitches{RenderMode::Mandelbrot, true, width, height}, target),
                      std::invalid_argument)
-            << size;
-        EXPECT_TRUE(target.events.empty()) << size;
+            << width << " x " << height;
+        EXPECT_TRUE(target.events.empty()) << width << " x " << height;
     }
 }
 
-// A larger picture shows the same view: GridHalfSize is size/2 (detailed) or
-// size/4 (coarse), so the sample at a given point of the plane keeps its
-// escape count and lands where the scaled grid puts it.
+// A larger picture shows the same view: N, the divisor of the grid's
+// offsets, is half the shorter side (detailed) or a quarter of it (coarse),
+// so the sample at a given point of the plane keeps its escape count and
+// lands where the scaled grid puts it; the longer side holds more samples
+// at that spacing, W/2 or W/4 on each side of the centre.
 TEST(RenderFrame, LargerPictureScalesTheGrid)
 {
     class Sink : public RenderTarget {
     public:
-        explicit Sink(int size) : size(size), pixels(size * size, FakeTarget::kUnset) {}
+        Sink(int width, int height)
+            : width(width), height(height), pixels(width * height, FakeTarget::kUnset)
+        {
+        }
         void plotColumn(int x, int top, std::span<const TColor> colors) override
         {
-            ASSERT_TRUE(x >= 0 && x < size && top >= 0 && top + int(colors.size()) <= size);
+            ASSERT_TRUE(x >= 0 && x < width && top >= 0 && top + int(colors.size()) <= height);
             for (const TColor c : colors)
-                pixels[top++ * size + x] = c;
+                pixels[top++ * width + x] = c;
         }
         void progress(int, int t) override { total = t; }
-        TColor at(int x, int y) const { return pixels[y * size + x]; }
-        int size;
+        TColor at(int x, int y) const { return pixels[y * width + x]; }
+        int width, height;
         std::vector<TColor> pixels;
         int total = 0;
     };
@@ -193,21 +202,27 @@ TEST(RenderFrame, LargerPictureScalesTheGrid)
     struct Case {
         const char *name;
         bool detailed;
-        int size;
-        int n;       // GridHalfSize
+        int width, height;
+        int n;       // the offsets' divisor
         int i, j;    // a sample
-        int px, py;  // its top-left pixel
+        int px, py;  // its top-left pixel: (W/2 + s i, H/2 - s j), s the block's side
     } cases[] = {
-        {"detailed 400, corner", true, 400, 200, -200, 200, 0, 0},
-        {"detailed 400, off-centre", true, 400, 200, 37, -81, 237, 281},
-        {"coarse 400, block", false, 400, 100, -13, 40, 174, 120},
-        {"detailed 202 is not a multiple of 4", true, 202, 101, 5, 5, 106, 96},
+        {"detailed 400, corner", true, 400, 400, 200, -200, 200, 0, 0},
+        {"detailed 400, off-centre", true, 400, 400, 200, 37, -81, 237, 281},
+        {"coarse 400, block", false, 400, 400, 100, -13, 40, 174, 120},
+        {"detailed 202 is not a multiple of 4", true, 202, 202, 101, 5, 5, 106, 96},
+        // 300 columns each side at the spacing of the 400 x 400 picture.
+        {"detailed 600 x 400, left corner", true, 600, 400, 200, -300, 200, 0, 0},
+        {"detailed 600 x 400, right of the square", true, 600, 400, 200, 250, -10, 550, 210},
+        // 200 block rows each side at the spacing of the 400 x 400 picture.
+        {"coarse 400 x 800 portrait, top", false, 400, 800, 100, -100, 200, 0, 0},
+        {"coarse 400 x 800 portrait, below the square", false, 400, 800, 100, 7, -150, 214, 700},
     };
     for (const Case &c : cases) {
         ViewParameters p;
         p.y = 0.125;  // no mirror: every sample is computed
-        Sink sink(c.size);
-        runRender(p, RenderSwitches{RenderMode::Mandelbrot, c.detailed, c.size}, sink);
+        Sink sink(c.width, c.height);
+        runRender(p, RenderSwitches{RenderMode::Mandelbrot, c.detailed, c.width, c.height}, sink);
         const double cr = p.x + (c.i * p.w) / c.n;
         const double ci = p.y + (c.j * p.w) / c.n;
         const TColor expected =
@@ -216,8 +231,72 @@ TEST(RenderFrame, LargerPictureScalesTheGrid)
         if (!c.detailed) {
             EXPECT_EQ(sink.at(c.px + 1, c.py + 1), expected) << c.name;
         }
-        EXPECT_EQ(sink.total, 2 * c.n + 1) << c.name;
+        const int halfColumns = c.detailed ? c.width / 2 : c.width / 4;
+        EXPECT_EQ(sink.total, 2 * halfColumns + 1) << c.name;
         EXPECT_EQ(std::count(sink.pixels.begin(), sink.pixels.end(), FakeTarget::kUnset), 0)
+            << c.name;
+    }
+}
+
+// The shorter side spans 2w and the longer one reaches further at the same
+// spacing, so the middle H x H pixels of a W x H picture (W > H) are the
+// H x H picture of the same view, and the middle W x W rows of a portrait
+// the W x W picture: the same samples, the same blocks and the same mirror.
+TEST(RenderFrame, MiddleOfAnOblongPictureIsTheSquarePicture)
+{
+    class Pixels : public RenderTarget {
+    public:
+        Pixels(int width, int height)
+            : width(width), height(height), colors(std::size_t(width) * height, FakeTarget::kUnset)
+        {
+        }
+        void plotColumn(int x, int top, std::span<const TColor> c) override
+        {
+            for (std::size_t r = 0; r < c.size(); ++r)
+                colors[(std::size_t(top) + r) * width + x] = c[r];
+        }
+        void progress(int, int) override {}
+        TColor at(int x, int y) const { return colors[std::size_t(y) * width + x]; }
+        int width, height;
+        std::vector<TColor> colors;
+    };
+
+    struct Case {
+        const char *name;
+        RenderMode mode;
+        bool detailed;
+        int width, height;
+        double y;
+    } cases[] = {
+        // 4K: every row computed, the mirror drawn over the lower half.
+        {"3840 x 2160 detailed, mirrored", RenderMode::Mandelbrot, true, 3840, 2160, 0.0},
+        // Coarse with y = 0: only the lower half computed, blocks of 2 x 2.
+        {"4000 x 2000 coarse, mirrored", RenderMode::Mandelbrot, false, 4000, 2000, 0.0},
+        // A portrait, by rows; the exponential map mirrors a detailed render
+        // too, around the middle of the longer side.
+        {"1200 x 2000 portrait, exponential, mirrored", RenderMode::Exponential, true, 1200, 2000,
+         0.0},
+        {"1200 x 2000 portrait, julia, coarse", RenderMode::Julia, false, 1200, 2000, 0.113},
+    };
+    for (const Case &c : cases) {
+        ViewParameters p;
+        resetView(p, c.mode);
+        p.y = c.y;
+        p.iterationLimit = 40;
+        p.colorNumber = 7;
+        Pixels oblong(c.width, c.height);
+        runRender(p, RenderSwitches{c.mode, c.detailed, c.width, c.height}, oblong);
+        const int side = std::min(c.width, c.height);
+        Pixels square(side, side);
+        runRender(p, RenderSwitches{c.mode, c.detailed, side, side}, square);
+        const int left = (c.width - side) / 2;
+        const int top = (c.height - side) / 2;
+        int differing = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                differing += oblong.at(left + x, top + y) != square.at(x, y);
+        EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_EQ(std::count(oblong.colors.begin(), oblong.colors.end(), FakeTarget::kUnset), 0)
             << c.name;
     }
 }

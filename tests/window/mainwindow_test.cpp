@@ -288,8 +288,9 @@ void MainWindowTest::descriptionHoldsTogether()
         QVERIFY2(modeCaption(mode) && QByteArray(texts.value(button)) == modeCaption(mode),
                  modeDescriptor(mode).name);
     }
-    const int side = RenderSwitches{}.pictureSize;
-    QCOMPARE(places.value(QStringLiteral("keptImage")).size(), QSize(side, side));
+    const RenderSwitches switches;
+    QCOMPARE(places.value(QStringLiteral("keptImage")).size(),
+             QSize(switches.width, switches.height));
     QCOMPARE(places.value(QStringLiteral("paintBox")), places.value(QStringLiteral("keptImage")));
 
     const ViewParameters start;
