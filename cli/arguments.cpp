@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include "encodedpicture.h"
 #include "helptext.h"
 #include "messages.h"
 #include "standardoutput.h"
@@ -247,5 +248,14 @@ Request parseArguments(int argc, char *argv[])
     BatchRender job;
     readOutput(parser, o, job);
     readView(parser, o, job);
+    // Refused before any byte is written, which a file past its header's
+    // fields could never be.
+    if (job.format == PictureFormat::Bmp
+        && EncodedPicture::bmpFileSize(job.switches.width, job.switches.height)
+               > EncodedPicture::kLargestBmpFile)
+        refuse(QStringLiteral("A BMP file cannot hold a picture of %1 x %2, past 4 GiB; a PNG "
+                              "file can: use '--format png' or a name ending in .png.")
+                   .arg(job.switches.width)
+                   .arg(job.switches.height));
     return {Request::Render, job};
 }

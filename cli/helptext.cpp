@@ -21,12 +21,17 @@ with 保存する on, or as a PNG file of the same pixels, and opens no window
   --mode MODE    {modes} (default mandelbrot)
   --detailed     one pixel per sample instead of 2 x 2 blocks (詳細描画)
   --x X, --y Y   centre of the view; for julia the constant c = X + Yi
-  --w W          half the side of the square view, 0 or more
+  --w W          half the view's span across the picture's shorter side, 0
+                 or more
   --limit N      iteration limit, 1 to 2147483647 (default 100)
   --color N      colour number, 0 to 299 (default 1)
-  --size N       side of the picture in pixels, an even number from 200 to
-                 8000 (default 200, the window's picture); without
-                 --detailed a multiple of 4. The same view in more samples.
+  --size N, --size WxH
+                 the picture in pixels, N x N or W wide and H high (such as
+                 3840x2160), each side an even number of 200 or more
+                 (default 200, the window's picture); without --detailed a
+                 multiple of 4. The shorter side spans the view, in more
+                 samples as it grows; the longer one reaches further out at
+                 the same spacing. A BMP file holds at most 4 GiB.
   --quiet        show no progress; it is shown only when standard error is a
                  terminal
   -h, --help     show this help and exit

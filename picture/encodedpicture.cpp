@@ -5,8 +5,6 @@
 #include <QImageWriter>
 #include <QtEndian>
 
-#include <limits>
-
 namespace {
 
 constexpr int kFileHeaderSize = 14;
@@ -19,6 +17,12 @@ void put32(char *at, quint32 value) { qToLittleEndian(value, at); }
 const char kRowPadding[3] = {0, 0, 0};
 
 } // namespace
+
+qint64 EncodedPicture::bmpFileSize(qint64 width, qint64 height)
+{
+    // Rows padded to four bytes.
+    return kHeaderSize + (width * 24 + 31) / 32 * 4 * height;
+}
 
 void EncodedPicture::add(const void *data, std::size_t size)
 {
@@ -51,9 +55,8 @@ std::optional<EncodedPicture> EncodedPicture::encode(const QImage &picture, Pict
     const qint64 height = picture.height();
     const qint64 rowSize = (width * 24 + 31) / 32 * 4;
     const qint64 pixelDataSize = rowSize * height;
-    const qint64 fileSize = kHeaderSize + pixelDataSize;
-    // Sizes and dimensions are 32-bit fields in the header.
-    if (fileSize > std::numeric_limits<qint32>::max())
+    const qint64 fileSize = bmpFileSize(width, height);
+    if (fileSize > kLargestBmpFile)
         return std::nullopt;
 
     // BGR888 holds each pixel as blue, green, red in memory, as the file

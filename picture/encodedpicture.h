@@ -28,6 +28,12 @@ public:
     // oversized picture or a failed encoder.
     static std::optional<EncodedPicture> encode(const QImage &picture, PictureFormat format);
 
+    // The length of a BMP file of that picture; the header describes it and
+    // its pixel data in unsigned 32-bit fields, so it holds no more than
+    // kLargestBmpFile.
+    static qint64 bmpFileSize(qint64 width, qint64 height);
+    static constexpr qint64 kLargestBmpFile = 0xFFFFFFFF;
+
 private:
     void add(const void *data, std::size_t size);
 

@@ -353,6 +353,14 @@ void CommandLineTest::arguments_data()
             "expected a picture of at most 2147483647 samples.", false);
     sizeRow("coarse height not a multiple of 4", "4000x2002",
             "expected a multiple of 4 without '--detailed'.", false);
+    // 54 + 120000 x 40000 bytes passes 2^32 - 1; so would standard output's.
+    row("a BMP past 4 GiB", {"--render", "%FILE", "--size", "40000x40000"}, 2,
+        "dedarezava: A BMP file cannot hold a picture of 40000 x 40000, past 4 GiB; a PNG file "
+        "can: use '--format png' or a name ending in .png.");
+    row("a BMP past 4 GiB on standard output",
+        {"--render", "-", "--detailed", "--size", "38000x38000"}, 2,
+        "dedarezava: A BMP file cannot hold a picture of 38000 x 38000, past 4 GiB; a PNG file "
+        "can: use '--format png' or a name ending in .png.");
     row("coarse size not a multiple of 4", {"--render", "%FILE", "--size", "202"}, 2,
         "dedarezava: Invalid value '202' for '--size': expected a multiple of 4 without "
         "'--detailed'.");

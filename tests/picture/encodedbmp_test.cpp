@@ -42,6 +42,8 @@ private slots:
     void rowPadding();
     void roundTrip();
     void nullPicture();
+    void largestFile_data();
+    void largestFile();
 };
 
 void EncodedBmpTest::header_data()
@@ -158,6 +160,8 @@ void EncodedBmpTest::rowPadding()
 
     const QByteArray bytes = encodedBmp(picture);
     QCOMPARE(bytes.size(), headerSize + rowSize * height);
+    // What the command line checks before rendering is what is written.
+    QCOMPARE(EncodedPicture::bmpFileSize(width, height), qint64(bytes.size()));
     QCOMPARE(field(bytes, 2, 4), quint32(bytes.size()));
     QCOMPARE(field(bytes, 34, 4), quint32(rowSize * height));
     const QByteArray expectedRow =
@@ -179,6 +183,29 @@ void EncodedBmpTest::roundTrip()
 void EncodedBmpTest::nullPicture()
 {
     QVERIFY(!EncodedPicture::encode(QImage(), PictureFormat::Bmp));
+}
+
+void EncodedBmpTest::largestFile_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<qint64>("fileSize");
+    QTest::addColumn<bool>("held");
+
+    // 54 + 3 side (rounded up to 4) x side against the 32-bit fields'
+    // 4294967295.
+    QTest::newRow("37000: 111000-byte rows") << 37000 << Q_INT64_C(4107000054) << true;
+    QTest::newRow("37837: 113511 + 1 padding") << 37837 << Q_INT64_C(4294953598) << true;
+    QTest::newRow("37838: 113514 + 2 padding") << 37838 << Q_INT64_C(4295218462) << false;
+}
+
+void EncodedBmpTest::largestFile()
+{
+    QFETCH(int, side);
+    QFETCH(qint64, fileSize);
+    QFETCH(bool, held);
+
+    QCOMPARE(EncodedPicture::bmpFileSize(side, side), fileSize);
+    QCOMPARE(fileSize <= EncodedPicture::kLargestBmpFile, held);
 }
 
 QTEST_GUILESS_MAIN(EncodedBmpTest)
