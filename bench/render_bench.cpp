@@ -119,7 +119,7 @@ void compareColumns(benchmark::State &state, Comparison c)
     const int n = c.pictureSize / 2;
     std::vector<ComputedColumn> run(ColumnFrame::kMaxRun);
     const auto allColumns = [&](const RenderOptions &o) {
-        const ColumnFrame frame(c.view, modeDescriptor(c.mode).loop, SampleGrid{n, n, n, n},
+        const ColumnFrame frame(c.view, modeDescriptor(c.mode).loop, SampleGrid{n, n, SampleGrid::rowsFrom(n, n)},
                                 o.kernel, o.cycleDetection);
         std::int64_t iterations = 0;
         for (int i = -n; i <= n; i += frame.runLength()) {

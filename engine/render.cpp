@@ -5,6 +5,7 @@
 #include "vectorstate.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -123,24 +124,54 @@ bool computesEveryRow(MirrorRule rule, bool detailed)
     return false;
 }
 
+// Where a render's samples go.
+struct Layout {
+    int scale;        // a sample is a pixel or a coarse render's 2 x 2 block
+    int halfColumns;
+    int halfRows;
+    int lastRow;      // rows from -halfRows up to this one are computed
+    bool mirror;      // with y = 0 a sample also sets its mirror image
+    int n;            // the offsets' divisor
+
+    Layout(const ViewParameters &p, const RenderSwitches &s)
+    {
+        scale = s.detailed ? 1 : 2;
+        halfColumns = s.width / (2 * scale);
+        halfRows = s.height / (2 * scale);
+        const int rowBound = p.y != 0.0 ? halfRows : 0;
+        lastRow = computesEveryRow(modeDescriptor(s.mode).mirror, s.detailed) ? halfRows
+                                                                             : rowBound;
+        mirror = p.y == 0.0;
+        n = std::min(halfColumns, halfRows);
+    }
+
+    int columns() const { return 2 * halfColumns + 1; }
+    // The sample row (from the bottom) whose colour pixel row y keeps: the
+    // later in sample order of those that cover it, as ColumnPlotter draws.
+    int holderOf(int y) const
+    {
+        const int block = y / scale;
+        const int lastSample = lastRow + halfRows;
+        const int own = 2 * halfRows - block;
+        int holder = own >= 0 && own <= lastSample ? own : -1;
+        if (mirror && block <= lastSample)
+            holder = std::max(holder, block);
+        return holder;
+    }
+};
+
 void renderColumns(const ViewParameters &p, const RenderSwitches &s, RenderTarget &target,
                    const RenderOptions &options)
 {
-    // A sample is a pixel, or a coarse render's 2 x 2 block.
-    const int pixelsPerHalf = s.detailed ? 2 : 4;
-    const int halfColumns = s.width / pixelsPerHalf;
-    const int halfRows = s.height / pixelsPerHalf;
-    const int rowBound = p.y != 0.0 ? halfRows : 0;
+    const Layout l(p, s);
     const ModeDescriptor mode = modeDescriptor(s.mode);
-    const int lastRow = computesEveryRow(mode.mirror, s.detailed) ? halfRows : rowBound;
-    const bool mirror = p.y == 0.0;
-    const SampleGrid grid{std::min(halfColumns, halfRows), halfColumns, halfRows, lastRow};
+    const SampleGrid grid{l.n, l.halfColumns, SampleGrid::rowsFrom(l.halfRows, l.lastRow)};
 
     // Whoever called may have just painted, which can leave the vector
     // state dirty.
     clearUpperVectorState();
     const ColumnFrame frame(p, mode.loop, grid, options.kernel, options.cycleDetection);
-    ColumnPlotter plotter(s.width, s.height, halfRows, !s.detailed, mirror, p.colorNumber);
+    ColumnPlotter plotter(s.width, s.height, l.halfRows, l.scale == 2, l.mirror, p.colorNumber);
     ComputedColumn column;
     ColumnWorkers workers(frame, options.threads > 0 ? options.threads
                                                      : automaticThreads(mode, frame, p));
@@ -158,13 +189,107 @@ void renderColumns(const ViewParameters &p, const RenderSwitches &s, RenderTarge
                 summary->escapeCountSum += column.counts[r];
             summary->samples += column.samples;
         }
-        plotter.plot(target, c - halfColumns, column.counts.data(), column.samples);
+        plotter.plot(target, c - l.halfColumns, column.counts.data(), column.samples);
         if (column.error)
             std::rethrow_exception(column.error);
         target.show();
         // Showing may have painted, which can leave the vector state dirty.
         clearUpperVectorState();
     }
+}
+
+// A band met an error; which one the render raises is decided elsewhere.
+struct BandFailed {
+    std::exception_ptr error;
+};
+
+// Plots nothing: for finding the error a whole render meets first.
+class NoTarget : public RenderTarget {
+public:
+    void plotColumn(int, int, std::span<const TColor>) override {}
+    void progress(int, int) override {}
+};
+
+// Band by band: the pixel rows' sample rows, each computed once in a band.
+void renderBands(const ViewParameters &p, const RenderSwitches &s, BandTarget &target,
+                 const RenderOptions &options, int bandRows)
+{
+    const Layout l(p, s);
+    const ModeDescriptor mode = modeDescriptor(s.mode);
+    if (bandRows <= 0) {
+        constexpr std::int64_t kBandSamples = 1 << 20;
+        bandRows = int(std::clamp<std::int64_t>(kBandSamples / s.width, 2, s.height));
+    }
+    // The sample rows a band needs, bottom first, and where each of its
+    // pixel rows finds its own.
+    const auto bandSamples = [&l](int top, int rows, std::vector<int> &sampleRows,
+                                  std::vector<int> &rowOfPixel) {
+        sampleRows.clear();
+        for (int y = top; y < top + rows; ++y)
+            sampleRows.push_back(l.holderOf(y));
+        std::sort(sampleRows.begin(), sampleRows.end());
+        sampleRows.erase(std::unique(sampleRows.begin(), sampleRows.end()), sampleRows.end());
+        rowOfPixel.clear();
+        for (int y = top; y < top + rows; ++y)
+            rowOfPixel.push_back(int(std::lower_bound(sampleRows.begin(), sampleRows.end(),
+                                                      l.holderOf(y))
+                                     - sampleRows.begin()));
+    };
+
+    std::vector<int> sampleRows, rowOfPixel;
+    std::int64_t total = 0;
+    for (int top = 0; top < s.height; top += bandRows) {
+        bandSamples(top, std::min(bandRows, s.height - top), sampleRows, rowOfPixel);
+        total += std::int64_t(sampleRows.size()) * l.columns();
+    }
+    // As many threads as the whole picture would have.
+    const double worstSteps = double(total) * p.iterationLimit * mode.stepCost;
+    const int threads = options.threads > 0 ? options.threads
+                        : worstSteps < 1e7  ? 1
+                                            : RenderOptions::coreCount();
+
+    clearUpperVectorState();
+    std::vector<TColor> colors;
+    ComputedColumn column;
+    std::int64_t done = 0;
+    target.progress(0, total);
+    for (int top = 0; top < s.height; top += bandRows) {
+        const int rows = std::min(bandRows, s.height - top);
+        bandSamples(top, rows, sampleRows, rowOfPixel);
+        SampleGrid grid{l.n, l.halfColumns, {}};
+        for (const int r : sampleRows)
+            grid.rows.push_back(r - l.halfRows);
+        const ColumnFrame frame(p, mode.loop, grid, options.kernel, options.cycleDetection);
+        ColumnWorkers workers(frame, threads);
+        colors.resize(std::size_t(rows) * std::size_t(s.width));
+        for (int c = 0; c < l.columns(); ++c) {
+            workers.takeNext(column);
+            if (column.error)
+                throw BandFailed{column.error};
+            if (RenderSummary *summary = options.summary) {
+                for (int r = 0; r < column.samples; ++r)
+                    summary->escapeCountSum += column.counts[r];
+                summary->samples += column.samples;
+            }
+            const int left = s.width / 2 + l.scale * (c - l.halfColumns);
+            for (int x = std::max(left, 0); x < left + l.scale && x < s.width; ++x) {
+                TColor *pixel = colors.data() + x;
+                for (int k = 0; k < rows; ++k, pixel += s.width)
+                    *pixel = sampleColor(column.counts[std::size_t(rowOfPixel[std::size_t(k)])],
+                                         p.colorNumber);
+            }
+            done += column.samples;
+            target.progress(done, total);
+        }
+        target.plotRows(top, rows, colors);
+    }
+}
+
+void checkSides(const RenderSwitches &switches)
+{
+    for (const int side : {switches.width, switches.height})
+        if (side < 2 || side % 2 != 0)
+            throw std::invalid_argument("runRender: the picture's sides must be even and positive");
 }
 
 } // namespace
@@ -178,9 +303,7 @@ int RenderOptions::coreCount()
 void runRender(const ViewParameters &params, const RenderSwitches &switches, RenderTarget &target,
                const RenderOptions &options)
 {
-    for (const int side : {switches.width, switches.height})
-        if (side < 2 || side % 2 != 0)
-            throw std::invalid_argument("runRender: the picture's sides must be even and positive");
+    checkSides(switches);
     if (options.summary)
         *options.summary = {};
     try {
@@ -189,5 +312,24 @@ void runRender(const ViewParameters &params, const RenderSwitches &switches, Ren
         // What was drawn up to the failing sample stays.
         target.show();
         throw;
+    }
+}
+
+void runBandRender(const ViewParameters &params, const RenderSwitches &switches,
+                   BandTarget &target, const RenderOptions &options, int bandRows)
+{
+    checkSides(switches);
+    if (options.summary)
+        *options.summary = {};
+    try {
+        renderBands(params, switches, target, options, bandRows);
+    } catch (const BandFailed &failed) {
+        // Bands meet the samples in another order than columns do: the
+        // error raised is the one the columns meet first.
+        NoTarget nowhere;
+        RenderOptions plain = options;
+        plain.summary = nullptr;
+        runRender(params, switches, nowhere, plain);
+        std::rethrow_exception(failed.error);
     }
 }

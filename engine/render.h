@@ -54,3 +54,14 @@ struct RenderOptions {
 // anything is drawn: it is what a switch meant for another field leaves.
 void runRender(const ViewParameters &params, const RenderSwitches &switches, RenderTarget &target,
                const RenderOptions &options = {});
+
+// The same picture, pixel for pixel, a band of rows at a time from the top,
+// for pictures far larger than the window's: only a band is ever held. Each
+// band computes the samples its rows show, on every thread; where y = 0
+// mirrors the picture, the mirrored rows are computed again rather than
+// kept. A floating-point error raises the error runRender would, after the
+// bands before the failing one; a picture side that is not even and
+// positive throws std::invalid_argument. bandRows 0 picks some million
+// samples a band.
+void runBandRender(const ViewParameters &params, const RenderSwitches &switches,
+                   BandTarget &target, const RenderOptions &options = {}, int bandRows = 0);

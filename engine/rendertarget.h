@@ -2,6 +2,7 @@
 
 #include "tcolor.h"
 
+#include <cstdint>
 #include <span>
 
 // What a render hands out: the picture's pixels a column at a time, how far
@@ -20,4 +21,17 @@ public:
     virtual void progress(int done, int total) = 0;
     // A sample column is plotted, or the render stopped: show what there is.
     virtual void show() {}
+};
+
+// What a render by bands hands out: the picture's whole rows, a band at a
+// time from the top, so that none of it need be kept once written.
+class BandTarget {
+public:
+    virtual ~BandTarget() = default;
+
+    // Rows top ... top + rows - 1, each of the picture's width, one after
+    // the other. Every row is handed once, in order.
+    virtual void plotRows(int top, int rows, std::span<const TColor> colors) = 0;
+    // done of total samples are computed. Told (0, total) before the first.
+    virtual void progress(std::int64_t done, std::int64_t total) = 0;
 };

@@ -37,6 +37,15 @@ bool hasVectorKernels(EscapeLoop loop)
 
 } // namespace
 
+std::vector<int> SampleGrid::rowsFrom(int halfRows, int lastRow)
+{
+    std::vector<int> rows;
+    rows.reserve(std::size_t(std::max(lastRow + halfRows + 1, 0)));
+    for (int j = -halfRows; j <= lastRow; ++j)
+        rows.push_back(j);
+    return rows;
+}
+
 ColumnFrame::ColumnFrame(const ViewParameters &params, EscapeLoop loop, const SampleGrid &grid,
                          KernelVariant kernel, bool detectCycles)
     : params_(params), loop_(loop), gridIsStart_(viewIsConstant(loop)), grid_(grid),
@@ -44,7 +53,7 @@ ColumnFrame::ColumnFrame(const ViewParameters &params, EscapeLoop loop, const Sa
 {
     rowValues_.reserve(rows());
     try {
-        for (int j = -grid_.halfRows; j <= grid_.lastRow; ++j) {
+        for (const int j : grid_.rows) {
             const double b = gridOffset(j, params_.w, grid_.n);
             rowValues_.push_back(gridIsStart_ ? b : checkedResult(params_.y + b));
         }

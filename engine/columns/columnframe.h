@@ -24,8 +24,12 @@ struct ComputedColumn {
 struct SampleGrid {
     int n;            // N
     int halfColumns;  // columns i from -halfColumns to halfColumns
-    int halfRows;     // rows j from -halfRows ...
-    int lastRow;      // ... to lastRow
+    // The rows j of every column, in the order they are computed: a whole
+    // render's from the bottom up, or those a band of the picture shows.
+    std::vector<int> rows;
+
+    // Rows from -halfRows up to lastRow.
+    static std::vector<int> rowsFrom(int halfRows, int lastRow);
 };
 
 // Everything a column's arithmetic reads, fixed for one render. Safe to read
@@ -40,7 +44,7 @@ public:
                 KernelVariant kernel, bool detectCycles);
 
     int columns() const { return 2 * grid_.halfColumns + 1; }
-    int rows() const { return grid_.lastRow + grid_.halfRows + 1; }
+    int rows() const { return int(grid_.rows.size()); }
     // How many neighbouring columns are best computed together: a vector
     // kernel given a run of short columns keeps its lanes busy across their
     // ends.
@@ -68,7 +72,7 @@ private:
     bool detectCycles_;
     mutable CycleCheckHint cycleCheckHint_;
     double lambda_;
-    // Per row from -halfRows: b (the grid is the orbit's start) or y + b (the map's
+    // Per row of the grid: b (the grid is the orbit's start) or y + b (the map's
     // constant), up to the first row whose offset raised rowError_.
     std::vector<double> rowValues_;
     int usableRows_ = 0;

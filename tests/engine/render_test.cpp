@@ -238,29 +238,30 @@ TEST(RenderFrame, LargerPictureScalesTheGrid)
     }
 }
 
+// A whole picture of any size, from a render by columns.
+class Pixels : public RenderTarget {
+public:
+    Pixels(int width, int height)
+        : width(width), height(height), colors(std::size_t(width) * height, FakeTarget::kUnset)
+    {
+    }
+    void plotColumn(int x, int top, std::span<const TColor> c) override
+    {
+        for (std::size_t r = 0; r < c.size(); ++r)
+            colors[(std::size_t(top) + r) * width + x] = c[r];
+    }
+    void progress(int, int) override {}
+    TColor at(int x, int y) const { return colors[std::size_t(y) * width + x]; }
+    int width, height;
+    std::vector<TColor> colors;
+};
+
 // The shorter side spans 2w and the longer one reaches further at the same
 // spacing, so the middle H x H pixels of a W x H picture (W > H) are the
 // H x H picture of the same view, and the middle W x W rows of a portrait
 // the W x W picture: the same samples, the same blocks and the same mirror.
 TEST(RenderFrame, MiddleOfAnOblongPictureIsTheSquarePicture)
 {
-    class Pixels : public RenderTarget {
-    public:
-        Pixels(int width, int height)
-            : width(width), height(height), colors(std::size_t(width) * height, FakeTarget::kUnset)
-        {
-        }
-        void plotColumn(int x, int top, std::span<const TColor> c) override
-        {
-            for (std::size_t r = 0; r < c.size(); ++r)
-                colors[(std::size_t(top) + r) * width + x] = c[r];
-        }
-        void progress(int, int) override {}
-        TColor at(int x, int y) const { return colors[std::size_t(y) * width + x]; }
-        int width, height;
-        std::vector<TColor> colors;
-    };
-
     struct Case {
         const char *name;
         RenderMode mode;
@@ -298,6 +299,119 @@ TEST(RenderFrame, MiddleOfAnOblongPictureIsTheSquarePicture)
         EXPECT_EQ(differing, 0) << c.name;
         EXPECT_EQ(std::count(oblong.colors.begin(), oblong.colors.end(), FakeTarget::kUnset), 0)
             << c.name;
+    }
+}
+
+// The same whole picture from a render by bands, which must hand every row
+// once, in order from the top.
+class Bands : public BandTarget {
+public:
+    Bands(int width, int height)
+        : width(width), colors(std::size_t(width) * height, FakeTarget::kUnset)
+    {
+    }
+    void plotRows(int top, int rows, std::span<const TColor> c) override
+    {
+        ASSERT_EQ(top, nextRow);
+        ASSERT_EQ(c.size(), std::size_t(rows) * width);
+        std::copy(c.begin(), c.end(), colors.begin() + std::size_t(top) * width);
+        nextRow += rows;
+        ++bands;
+    }
+    void progress(std::int64_t d, std::int64_t t) override
+    {
+        EXPECT_GE(d, done);
+        done = d;
+        total = t;
+    }
+    int width;
+    std::vector<TColor> colors;
+    int nextRow = 0;
+    int bands = 0;
+    std::int64_t done = -1, total = 0;
+};
+
+// Bands give the columns' picture pixel for pixel, wherever their edges cut
+// through coarse blocks or the mirror's middle row, on one thread or two.
+TEST(BandRender, SamePictureAsTheColumns)
+{
+    struct Case {
+        const char *name;
+        RenderMode mode;
+        bool detailed;
+        int width, height;
+        double y;
+        int bandRows;
+        int threads;
+    } cases[] = {
+        {"mandelbrot coarse, mirrored, bands cut blocks", RenderMode::Mandelbrot, false, 400, 200,
+         0.0, 5, 2},
+        {"mandelbrot detailed portrait, mirrored", RenderMode::Mandelbrot, true, 240, 360, 0.0, 7,
+         1},
+        {"mandelbrot detailed, a row a band", RenderMode::Mandelbrot, true, 200, 200, 0.3, 1, 2},
+        {"julia coarse portrait", RenderMode::Julia, false, 200, 312, 0.113, 10, 2},
+        {"exponential detailed, mirrored", RenderMode::Exponential, true, 300, 200, 0.0, 64, 2},
+        {"exponential coarse, mirrored, one band", RenderMode::Exponential, false, 200, 240, 0.0,
+         0, 1},
+        {"exponential coarse", RenderMode::Exponential, false, 240, 200, 0.2, 6, 2},
+    };
+    for (const Case &c : cases) {
+        ViewParameters p;
+        resetView(p, c.mode);
+        p.y = c.y;
+        p.iterationLimit = 300;
+        p.colorNumber = 11;
+        const RenderSwitches switches{c.mode, c.detailed, c.width, c.height};
+        Pixels columns(c.width, c.height);
+        runRender(p, switches, columns);
+        Bands bands(c.width, c.height);
+        RenderOptions options;
+        options.threads = c.threads;
+        runBandRender(p, switches, bands, options, c.bandRows);
+        EXPECT_EQ(bands.nextRow, c.height) << c.name;
+        const int bandRows = c.bandRows > 0 ? c.bandRows : c.height;
+        EXPECT_EQ(bands.bands, (c.height + bandRows - 1) / bandRows) << c.name;
+        EXPECT_TRUE(bands.colors == columns.colors) << c.name;
+        EXPECT_EQ(bands.done, bands.total) << c.name;
+    }
+}
+
+// A failing band raises the error the columns meet first, whatever the
+// band met.
+TEST(BandRender, RaisesTheColumnsError)
+{
+    struct Case {
+        const char *name;
+        RenderMode mode;
+        double x, y, w;
+    } cases[] = {
+        {"exponential map with a huge ci", RenderMode::Exponential, 0, 1e19, 1},
+        {"grid offset beyond range", RenderMode::Exponential, 0, 0, 1e308},
+        {"centre plus offset beyond range", RenderMode::Mandelbrot, 1.7e308, 0.1, 1.7e308},
+        {"overflow in the 46th column", RenderMode::Mandelbrot, 1e154, 0.1, 1e154},
+    };
+    for (const Case &c : cases) {
+        ViewParameters p;
+        p.x = c.x;
+        p.y = c.y;
+        p.w = c.w;
+        const RenderSwitches switches{c.mode, false, 400, 200};
+        Pixels columns(400, 200);
+        FloatingPointError::Kind expected{};
+        try {
+            runRender(p, switches, columns);
+            ADD_FAILURE() << c.name << ": no error from the columns";
+        } catch (const FloatingPointError &e) {
+            expected = e.kind();
+        }
+        Bands bands(400, 200);
+        try {
+            runBandRender(p, switches, bands, {}, 8);
+            ADD_FAILURE() << c.name << ": no error from the bands";
+        } catch (const FloatingPointError &e) {
+            EXPECT_EQ(e.kind(), expected) << c.name;
+        }
+        EXPECT_LT(bands.nextRow, 200) << c.name;
     }
 }
 
