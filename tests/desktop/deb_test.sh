@@ -86,7 +86,9 @@ grep -q "<developer_name>$holder</developer_name>" \
     "$fsys/usr/share/metainfo/org.dedarezava.Dedarezava.metainfo.xml" \
     || fail "the metainfo's developer is not '$holder'"
 # The command line writes PNG as well as BMP, and the description says so.
-field Description | grep -q 'BMP or PNG' || fail "Description: $(field Description)"
+# Read whole, as below: a pipe into grep -q could fail the writer with SIGPIPE.
+description=$(field Description)
+[[ $description == *'BMP or PNG'* ]] || fail "Description: $description"
 
 # The manual page is the packaged program's: its version, every option its
 # --help names, and the copyright holder of the copyright file.
@@ -109,7 +111,7 @@ section() { sed -n "/^$1\$/,/^[A-Z]/p" <<<"$manual" | sed '1d;$d'; }
 copyright_lines=$(section COPYRIGHT | sed 's/^ *//' | grep -v '^$')
 [ "$(sed -n 1p <<<"$copyright_lines")" = "Copyright © 2026 $holder" ] \
     || fail "manual page's copyright line: $(sed -n 1p <<<"$copyright_lines")"
-sed -n 2p <<<"$copyright_lines" | grep -q '^License MIT' \
+[[ $(sed -n 2p <<<"$copyright_lines") == 'License MIT'* ]] \
     || fail "manual page's licence is not on a line of its own: $copyright_lines"
 grep -qx " *Written by $holder\." <<<"$(section AUTHOR)" || fail "manual page's author"
 # The window's part names every button's key, plain and with Alt, the keep

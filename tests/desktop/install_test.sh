@@ -59,7 +59,8 @@ grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "project_li
 grep -Eq '<metadata_license>(FSFAP|CC0-1.0)</metadata_license>' "$metainfo" \
     || fail "metadata_license"
 grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "content rating"
-if grep -E 'https?://' "$metainfo" | grep -qv 'xmlns'; then
+urls=$(grep -E 'https?://' "$metainfo" || true)
+if [[ -n $urls ]] && grep -qv 'xmlns' <<<"$urls"; then
     fail "metainfo refers to the network"
 fi
 
