@@ -4,6 +4,7 @@
 #include "interfacelook.h"
 #include "keptimage.h"
 #include "mainwindow.h"
+#include "paceddisplay.h"
 #include "paintbox.h"
 #include "render.h"
 #include "screencolor.h"
@@ -38,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -155,6 +157,7 @@ private slots:
     void drawIsDisabledDuringARender();
     void pictureSurvivesHidingTheKeptImage();
     void typedTextIsNeverRead();
+    void keysDuringARenderWaitForIt_data();
     void keysDuringARenderWaitForIt();
     void closeDuringARenderWaitsForIt();
     void renderErrorShowsOneBoxAndEnablesDraw();
@@ -711,11 +714,28 @@ void MainWindowTest::typedTextIsNeverRead()
     QCOMPARE(form.paintBox->pixels().pixel(100, 100), qRgb(0x11, 0xC8, 0x5E));  // k = 101
 }
 
+void MainWindowTest::keysDuringARenderWaitForIt_data()
+{
+    // How often the render lets the window system in: between every two
+    // columns, as a loaded machine or a slow build's render does, so the
+    // key arrives mid-render; or never until it ends, as a fast one does.
+    QTest::addColumn<bool>("framesBetweenColumns");
+    QTest::newRow("key arrives between two frames") << true;
+    QTest::newRow("key arrives after the render") << false;
+}
+
 void MainWindowTest::keysDuringARenderWaitForIt()
 {
     // A P typed mid-render (the focus went with the disabled Draw, so the
     // plain key acts) starts the next render only once the first has ended.
+    QFETCH(bool, framesBetweenColumns);
     MainWindow form;
+    std::chrono::nanoseconds now{};
+    form.display().setClock([&] {
+        if (framesBetweenColumns)
+            now += PacedDisplay::kFrame;
+        return now;
+    });
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QList<int> positions;
