@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <cmath>
@@ -825,6 +826,14 @@ void MainWindowTest::errorBoxLooksRight()
         icon = box->icon();
         buttons = box->buttons();
         QCOMPARE(box->standardButton(buttons.value(0)), QMessageBox::Ok);
+        // Over its window, as its transient, with nothing to minimise or
+        // maximise.
+        QVERIFY(box->windowHandle());
+        QCOMPARE(box->windowHandle()->transientParent(), form.windowHandle());
+        const Qt::WindowFlags flags = box->windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
         box->accept();
     });
     form.drawButton->click();
