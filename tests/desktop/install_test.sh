@@ -74,6 +74,13 @@ for field in GenericName Comment Keywords; do
     english "$(key "$field")" || fail "$field is not English: '$(key "$field")'"
     japanese "$(key "$field\\[ja\\]")" || fail "$field[ja] is not Japanese: '$(key "$field\\[ja\\]")'"
 done
+# A search for a mode by the window's own word finds the entry: its radio
+# buttons' captions, in their half-width and full-width katakana, and the
+# exponential map's 超越関数.
+IFS=';' read -ra keywords_ja <<<"$(key 'Keywords\[ja\]')"
+for word in 超越関数 マンデルブロ ジュリア ﾏﾝﾃﾞﾙﾌﾞﾛ ｼﾞｭﾘｱ; do
+    [[ " ${keywords_ja[*]} " == *" $word "* ]] || fail "Keywords[ja] lacks $word: ${keywords_ja[*]}"
+done
 # The metainfo's summary and every paragraph of its description, each
 # followed by its Japanese version.
 # element NAME [ATTRIBUTES]: the text of a one-line element.
