@@ -1,10 +1,12 @@
 #include "arguments.h"
 
 #include "messages.h"
+#include "messagetexts.h"
 #include "standardoutput.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <charconv>
@@ -40,8 +42,29 @@ QString optionName(const QCommandLineOption &option)
 [[noreturn]] void refuseValue(const QCommandLineOption &option, const QString &value,
                               const QString &expected)
 {
-    refuse(QStringLiteral("Invalid value %1 for '%2': expected %3.")
-               .arg(quoted(value), optionName(option), expected));
+    refuse(translated(Texts::kInvalidValue).arg(quoted(value), optionName(option), expected));
+}
+
+[[noreturn]] void refuseValue(const QCommandLineOption &option, const QString &value,
+                              const MessageText &expected)
+{
+    refuseValue(option, value, translated(expected));
+}
+
+// Qt's parser says what is wrong in English of its own; the option it names
+// is said again in the user's language.
+[[noreturn]] void refuseParserError(const QString &error)
+{
+    static const QRegularExpression valueError(
+        QStringLiteral("^(Missing|Unexpected) value after '(.*)'\\.$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = valueError.match(error);
+    if (!match.hasMatch())
+        refuse(asText(error));
+    const QString option = asText(match.captured(2));
+    refuse(translated(match.captured(1) == QLatin1String("Missing") ? Texts::kMissingValue
+                                                                     : Texts::kUnexpectedValue)
+               .arg(option));
 }
 
 // Plain decimal or scientific notation, '.' only, correctly rounded; no
@@ -52,9 +75,9 @@ double readDouble(const QCommandLineOption &option, const QString &text)
     double value = 0;
     const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
     if (error == std::errc::result_out_of_range)
-        refuseValue(option, text, QStringLiteral("a number within the range of a double"));
+        refuseValue(option, text, Texts::kExpectedDoubleRange);
     if (error != std::errc() || end != bytes.data() + bytes.size() || !std::isfinite(value))
-        refuseValue(option, text, QStringLiteral("a number such as -0.5 or 1e-3"));
+        refuseValue(option, text, Texts::kExpectedNumber);
     return value;
 }
 
@@ -117,34 +140,34 @@ Request parseArguments(int argc, char *argv[])
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            refuse(QStringLiteral("Unknown option %1.")
+            refuse(translated(Texts::kUnknownOption)
                        .arg(quoted(asTyped(arguments, unknown.first()))));
-        refuse(asText(parser.errorText()));
+        refuseParserError(parser.errorText());
     }
     if (parser.isSet(help))
         return {Request::Help, {}};
     if (parser.isSet(version))
         return {Request::Version, {}};
     if (!parser.positionalArguments().isEmpty())
-        refuse(QStringLiteral("Unexpected argument %1.")
+        refuse(translated(Texts::kUnexpectedArgument)
                    .arg(quoted(parser.positionalArguments().constFirst())));
     if (!parser.isSet(renderTo)) {
         for (const QCommandLineOption &option : renderOptions)
             if (parser.isSet(option))
-                refuse(QStringLiteral("Option '%1' needs '--render FILE'.")
+                refuse(translated(Texts::kNeedsRender)
                            .arg(optionName(option)));
         return {};  // the window
     }
     for (const QCommandLineOption &option : renderOptions + QList{renderTo}) {
         if (parser.optionNames().count(option.names().constLast()) > 1)
-            refuse(QStringLiteral("Option '%1' is given more than once.")
+            refuse(translated(Texts::kGivenTwice)
                        .arg(optionName(option)));
     }
 
     BatchRender job;
     job.path = parser.value(renderTo).toLatin1();
     if (job.path.isEmpty())
-        refuse(QStringLiteral("Missing file name after '--render'."));
+        refuse(translated(Texts::kMissingFileName));
     if (parser.isSet(format)) {
         const QString name = parser.value(format);
         if (name == QLatin1String("bmp"))
@@ -152,14 +175,13 @@ Request parseArguments(int argc, char *argv[])
         else if (name == QLatin1String("png"))
             job.format = PictureFormat::Png;
         else
-            refuseValue(format, name, QStringLiteral("bmp or png"));
+            refuseValue(format, name, Texts::kExpectedFormat);
     } else if (job.path.toLower().endsWith(".png")) {
         job.format = PictureFormat::Png;
     }
     // As gzip does: binary bytes would garble the terminal.
     if (job.writesToStandardOutput() && standardOutputIsTerminal())
-        refuse(QStringLiteral("Not writing a picture to a terminal: redirect standard output "
-                              "or give '--render' a file name."));
+        refuse(translated(Texts::kNotToTerminal));
     job.showProgress = !parser.isSet(quiet) && ::isatty(STDERR_FILENO) == 1;
     if (parser.isSet(mode)) {
         const QString name = parser.value(mode);
@@ -170,7 +192,7 @@ Request parseArguments(int argc, char *argv[])
         else if (name == QLatin1String("exponential"))
             job.switches.mode = RenderMode::Exponential;
         else
-            refuseValue(mode, name, QStringLiteral("mandelbrot, julia or exponential"));
+            refuseValue(mode, name, Texts::kExpectedMode);
         resetView(job.params, job.switches.mode);
     }
     job.switches.detailed = parser.isSet(detailed);
@@ -181,25 +203,25 @@ Request parseArguments(int argc, char *argv[])
     if (parser.isSet(w)) {
         job.params.w = readDouble(w, parser.value(w));
         if (job.params.w < 0)
-            refuseValue(w, parser.value(w), QStringLiteral("a number of 0 or more"));
+            refuseValue(w, parser.value(w), Texts::kExpectedNotNegative);
     }
     if (parser.isSet(limit))
         job.params.iterationLimit =
             readInteger(limit, parser.value(limit), 1, std::numeric_limits<std::int32_t>::max(),
-                        QStringLiteral("a whole number from 1 to 2147483647"));
+                        translated(Texts::kExpectedLimit));
     if (parser.isSet(color))
         job.params.colorNumber = readInteger(color, parser.value(color), 0, 299,
-                                             QStringLiteral("a whole number from 0 to 299"));
+                                             translated(Texts::kExpectedColor));
     if (parser.isSet(size)) {
         const QString text = parser.value(size);
-        const QString expected = QStringLiteral("an even number from %1 to %2")
-                                     .arg(kSmallestSize).arg(kLargestSize);
+        const QString expected =
+            translated(Texts::kExpectedSize).arg(kSmallestSize).arg(kLargestSize);
         job.switches.pictureSize = readInteger(size, text, kSmallestSize, kLargestSize, expected);
         if (job.switches.pictureSize % 2 != 0)
             refuseValue(size, text, expected);
         // A coarse sample is a 2 x 2 block around a centre of its own.
         if (!job.switches.detailed && job.switches.pictureSize % 4 != 0)
-            refuseValue(size, text, QStringLiteral("a multiple of 4 without '--detailed'"));
+            refuseValue(size, text, Texts::kExpectedCoarseSize);
     }
     return {Request::Render, job};
 }

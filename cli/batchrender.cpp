@@ -4,6 +4,7 @@
 #include "floatingpointerror.h"
 #include "imagerendertarget.h"
 #include "messages.h"
+#include "messagetexts.h"
 #include "renderprogress.h"
 #include "saveerror.h"
 #include "savepicture.h"
@@ -62,15 +63,17 @@ int runBatchRender(const BatchRender &job)
         }
         savePicture(target.picture().image(), job.path, job.format);
     } catch (const SaveError &error) {
-        const QByteArray name = quoted(QString::fromLatin1(job.path)).toUtf8();
+        const QString name = quoted(QString::fromLatin1(job.path));
+        const auto line = [](const QString &message) {
+            return (QStringLiteral("dedarezava: ") + message + QLatin1Char('\n')).toUtf8();
+        };
         if (error.isTerminal())
-            say("dedarezava: Not writing a picture to a terminal: " + name
-                + " given to '--render' is one.\n");
+            say(line(translated(Texts::kTargetIsTerminal).arg(name)));
         else if (error.systemError() == ENOMEM)
             say(notEnoughMemory(size));
         else
-            say("dedarezava: Cannot write the file " + name + " given to '--render'"
-                + reasonText(error.systemError()) + ".\n");
+            say(line(translated(Texts::kCannotWriteFile)
+                         .arg(name, reasonText(error.systemError()))));
         return kRefused;
     } catch (const std::bad_alloc &) {
         say(notEnoughMemory(size));

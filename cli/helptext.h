@@ -2,6 +2,7 @@
 
 #include <QString>
 
-// What --help and --version print; the manual page is made from the two.
+// What --help and --version print, in the user's language; the manual
+// pages are made from the two.
 const char *helpText();
 QString versionText();
