@@ -40,7 +40,7 @@ memory, or FILE or standard output cannot be written (a picture is never
 written to a terminal).
 )";
 
-const char kJapaneseHelp[] = R"(使い方: dedarezava [--render FILE [オプション]]
+const char kJapaneseHelp[] = R"(使用法: dedarezava [--render FILE [オプション]]
 
 引数なしではウィンドウを開きます。--render を付けると、一つの表示範囲の画像を
 24 ビットの BMP ファイル (ウィンドウで 保存する をオンにして 保存 したときと同じ

@@ -1108,7 +1108,7 @@ void CommandLineTest::userLanguage_data()
     const QStringList help{"--help"};
     const QStringList missingFolder{"--render", "nodir/x.bmp"};
     const QString englishHelp = QStringLiteral("Usage: dedarezava [--render FILE [options]]\n");
-    const QString japaneseHelp = QString::fromUtf8("使い方: dedarezava [--render FILE [オプション]]\n");
+    const QString japaneseHelp = QString::fromUtf8("使用法: dedarezava [--render FILE [オプション]]\n");
     QTest::newRow("no locale set") << "" << help << 0 << englishHelp << "";
     QTest::newRow("LANG ja") << "LANG=ja_JP.UTF-8" << help << 0 << japaneseHelp << "";
     QTest::newRow("LANG ja without a country") << "LANG=ja" << help << 0 << japaneseHelp << "";

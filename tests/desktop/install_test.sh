@@ -28,6 +28,7 @@ share/icons/hicolor/128x128/apps/dedarezava.png
 share/icons/hicolor/256x256/apps/dedarezava.png
 share/icons/hicolor/32x32/apps/dedarezava.png
 share/icons/hicolor/64x64/apps/dedarezava.png
+share/man/ja/man1/dedarezava.1.gz
 share/man/man1/dedarezava.1.gz
 share/metainfo/$id.metainfo.xml"
 actual=$(cd "$usr" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
