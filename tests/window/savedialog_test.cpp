@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 class SaveDialogTest : public QObject {
     Q_OBJECT
@@ -31,6 +33,7 @@ private slots:
     void saveDialogReportsANameTooLong();
     void saveDialogEntersAFolderPickedFromItsList();
     void saveDialogPatternLastsOneOpening();
+    void saveDialogTypesFitTheirColumn();
 };
 
 void SaveDialogTest::saveDialogIsMadeOnFirstUse()
@@ -236,6 +239,53 @@ void SaveDialogTest::saveDialogPatternLastsOneOpening()
         return;
     QCOMPARE(opened, 2);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.bmp", "b.png"}));
+}
+
+// The list's type column, as it opens, holds the types of the files it
+// typically lists whole: a picture's, a folder's, and after a pattern such as
+// * a text file's, the longest of them (平文テキストドキュメント).
+void SaveDialogTest::saveDialogTypesFitTheirColumn()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    for (const char *name : {"a.bmp", "notes.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("text");
+    }
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
+    MainWindow form;
+    form.show();
+    form.keepSwitch->click();
+    form.drawButton->click();
+
+    bool checked = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        const auto close = qScopeGuard([dialog] { dialog->reject(); });
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(edit && tree && tree->isVisible());
+        edit->setText(QStringLiteral("*"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(tree->model()->rowCount(tree->rootIndex()), 3);
+        constexpr int kTypeColumn = 2;
+        QStringList types;
+        for (int row = 0; row < 3; ++row)
+            types << tree->model()->index(row, kTypeColumn, tree->rootIndex()).data().toString();
+        QTRY_VERIFY(!types.contains(QString()));
+        QVERIFY2(types.contains(QString::fromUtf8("平文テキストドキュメント")), qPrintable(types.join(u',')));
+        // What the widest of the rows shown needs, margins included.
+        const int needed = static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(kTypeColumn);
+        const int width = tree->header()->sectionSize(kTypeColumn);
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+        checked = true;
+    });
+    form.saveButton->click();
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(SaveDialogTest)
