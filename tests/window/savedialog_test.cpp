@@ -167,7 +167,9 @@ void SaveDialogTest::saveDialogEntersAFolderPickedFromItsList()
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("di"));
         QAbstractItemView *list = edit->completer()->popup();
-        QTRY_VERIFY(list->isVisible());
+        // The list comes once a thread of the dialog's has read the folder,
+        // which on a busy machine under the sanitizers takes seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 30000);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(!dialog->directory().absolutePath().endsWith(QFileInfo(dir.path()).fileName()));
@@ -226,7 +228,7 @@ void SaveDialogTest::saveDialogPatternLastsOneOpening()
                 names.sort();
                 return names;
             };
-            QTRY_COMPARE(shown(), expected);
+            QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, 30000);
         });
         form.saveButton->click();
     };
@@ -271,13 +273,19 @@ void SaveDialogTest::saveDialogTypesFitTheirColumn()
         QVERIFY(edit && tree && tree->isVisible());
         edit->setText(QStringLiteral("*"));
         QTest::keyClick(edit, Qt::Key_Return);
-        QTRY_COMPARE(tree->model()->rowCount(tree->rootIndex()), 3);
+        // The folder is read, and the types found, by threads of the dialog's.
+        // A folder's type is Qt's own word, in the language of the texts
+        // loaded; the files' come from the MIME database in Japanese.
         constexpr int kTypeColumn = 2;
-        QStringList types;
-        for (int row = 0; row < 3; ++row)
-            types << tree->model()->index(row, kTypeColumn, tree->rootIndex()).data().toString();
-        QTRY_VERIFY(!types.contains(QString()));
-        QVERIFY2(types.contains(QString::fromUtf8("平文テキストドキュメント")), qPrintable(types.join(u',')));
+        const auto types = [tree] {
+            QStringList found;
+            for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row)
+                found << tree->model()->index(row, kTypeColumn, tree->rootIndex()).data().toString();
+            return found;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(types().size() == 3 && !types().contains(QString()), 30000);
+        QVERIFY2(types().contains(QString::fromUtf8("平文テキストドキュメント")), qPrintable(types().join(u',')));
+        QVERIFY2(types().contains(QString::fromUtf8("Windows BMP 画像")), qPrintable(types().join(u',')));
         // What the widest of the rows shown needs, margins included.
         const int needed = static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(kTypeColumn);
         const int width = tree->header()->sectionSize(kTypeColumn);
