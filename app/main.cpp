@@ -5,6 +5,7 @@
 #include "fixedwindowstate.h"
 #include "interfacelook.h"
 #include "mainwindow.h"
+#include "messagetexts.h"
 #include "render.h"
 #if defined(DEDAREZAVA_STARTUP_PROBE)
 #include "startupprobe.h"
@@ -35,8 +36,8 @@ int main(int argc, char *argv[])
     // QT_QPA_PLATFORM (offscreen, vnc, ...) is left to Qt.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("dedarezava: No display to open the window on (neither DISPLAY nor "
-                   "WAYLAND_DISPLAY is set); '--render FILE' writes a picture without one.\n",
+        std::fputs(qPrintable(QStringLiteral("dedarezava: ") + translated(Texts::kNoDisplay)
+                              + QLatin1Char('\n')),
                    stderr);
         return 2;
     }

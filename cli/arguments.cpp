@@ -2,10 +2,12 @@
 
 #include "helptext.h"
 #include "messages.h"
+#include "messagetexts.h"
 #include "standardoutput.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <charconv>
@@ -42,8 +44,29 @@ QString optionName(const QCommandLineOption &option)
 [[noreturn]] void refuseValue(const QCommandLineOption &option, const QString &value,
                               const QString &expected)
 {
-    refuse(QStringLiteral("Invalid value %1 for '%2': expected %3.")
-               .arg(quoted(value), optionName(option), expected));
+    refuse(translated(Texts::kInvalidValue).arg(quoted(value), optionName(option), expected));
+}
+
+[[noreturn]] void refuseValue(const QCommandLineOption &option, const QString &value,
+                              const MessageText &expected)
+{
+    refuseValue(option, value, translated(expected));
+}
+
+// Qt's parser says what is wrong in English of its own; the option it names
+// is said again in the user's language.
+[[noreturn]] void refuseParserError(const QString &error)
+{
+    static const QRegularExpression valueError(
+        QStringLiteral("^(Missing|Unexpected) value after '(.*)'\\.$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = valueError.match(error);
+    if (!match.hasMatch())
+        refuse(asText(error));
+    const QString option = asText(match.captured(2));
+    refuse(translated(match.captured(1) == QLatin1String("Missing") ? Texts::kMissingValue
+                                                                     : Texts::kUnexpectedValue)
+               .arg(option));
 }
 
 // Plain decimal or scientific notation, '.' only, correctly rounded; no
@@ -54,9 +77,9 @@ double readDouble(const QCommandLineOption &option, const QString &text)
     double value = 0;
     const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
     if (error == std::errc::result_out_of_range)
-        refuseValue(option, text, QStringLiteral("a number within the range of a double"));
+        refuseValue(option, text, Texts::kExpectedDoubleRange);
     if (error != std::errc() || end != bytes.data() + bytes.size() || !std::isfinite(value))
-        refuseValue(option, text, QStringLiteral("a number such as -0.5 or 1e-3"));
+        refuseValue(option, text, Texts::kExpectedNumber);
     return value;
 }
 
@@ -108,7 +131,7 @@ void readOutput(const QCommandLineParser &parser, const Options &o, BatchRender 
 {
     job.path = parser.value(o.renderTo).toLatin1();
     if (job.path.isEmpty())
-        refuse(QStringLiteral("Missing file name after '--render'."));
+        refuse(translated(Texts::kMissingFileName));
     if (parser.isSet(o.format)) {
         const QString name = parser.value(o.format);
         if (name == QLatin1String("bmp"))
@@ -116,14 +139,13 @@ void readOutput(const QCommandLineParser &parser, const Options &o, BatchRender 
         else if (name == QLatin1String("png"))
             job.format = PictureFormat::Png;
         else
-            refuseValue(o.format, name, QStringLiteral("bmp or png"));
+            refuseValue(o.format, name, Texts::kExpectedFormat);
     } else if (job.path.toLower().endsWith(".png")) {
         job.format = PictureFormat::Png;
     }
     // As gzip does: binary bytes would garble the terminal.
     if (job.writesToStandardOutput() && standardOutputIsTerminal())
-        refuse(QStringLiteral("Not writing a picture to a terminal: redirect standard output "
-                              "or give '--render' a file name."));
+        refuse(translated(Texts::kNotToTerminal));
     job.showProgress = !parser.isSet(o.quiet) && ::isatty(STDERR_FILENO) == 1;
 }
 
@@ -134,7 +156,7 @@ void readView(const QCommandLineParser &parser, const Options &o, BatchRender &j
         const QString name = parser.value(o.mode);
         const std::optional<RenderMode> named = renderModeNamed(name.toLatin1().toStdString());
         if (!named)
-            refuseValue(o.mode, name, modeNameList());
+            refuseValue(o.mode, name, translated(Texts::kExpectedMode).arg(modeNameList()));
         job.switches.mode = *named;
         resetView(job.params, job.switches.mode);
     }
@@ -146,25 +168,25 @@ void readView(const QCommandLineParser &parser, const Options &o, BatchRender &j
     if (parser.isSet(o.w)) {
         job.params.w = readDouble(o.w, parser.value(o.w));
         if (job.params.w < 0)
-            refuseValue(o.w, parser.value(o.w), QStringLiteral("a number of 0 or more"));
+            refuseValue(o.w, parser.value(o.w), Texts::kExpectedNotNegative);
     }
     if (parser.isSet(o.limit))
         job.params.iterationLimit =
             readInteger(o.limit, parser.value(o.limit), 1, std::numeric_limits<std::int32_t>::max(),
-                        QStringLiteral("a whole number from 1 to 2147483647"));
+                        translated(Texts::kExpectedLimit));
     if (parser.isSet(o.color))
         job.params.colorNumber = readInteger(o.color, parser.value(o.color), 0, 299,
-                                             QStringLiteral("a whole number from 0 to 299"));
+                                             translated(Texts::kExpectedColor));
     if (parser.isSet(o.size)) {
         const QString text = parser.value(o.size);
-        const QString expected = QStringLiteral("an even number from %1 to %2")
-                                     .arg(kSmallestSize).arg(kLargestSize);
+        const QString expected =
+            translated(Texts::kExpectedSize).arg(kSmallestSize).arg(kLargestSize);
         job.switches.pictureSize = readInteger(o.size, text, kSmallestSize, kLargestSize, expected);
         if (job.switches.pictureSize % 2 != 0)
             refuseValue(o.size, text, expected);
         // A coarse sample is a 2 x 2 block around a centre of its own.
         if (!job.switches.detailed && job.switches.pictureSize % 4 != 0)
-            refuseValue(o.size, text, QStringLiteral("a multiple of 4 without '--detailed'"));
+            refuseValue(o.size, text, Texts::kExpectedCoarseSize);
     }
 }
 
@@ -189,27 +211,27 @@ Request parseArguments(int argc, char *argv[])
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            refuse(QStringLiteral("Unknown option %1.")
+            refuse(translated(Texts::kUnknownOption)
                        .arg(quoted(asTyped(arguments, unknown.first()))));
-        refuse(asText(parser.errorText()));
+        refuseParserError(parser.errorText());
     }
     if (parser.isSet(o.help))
         return {Request::Help, {}};
     if (parser.isSet(o.version))
         return {Request::Version, {}};
     if (!parser.positionalArguments().isEmpty())
-        refuse(QStringLiteral("Unexpected argument %1.")
+        refuse(translated(Texts::kUnexpectedArgument)
                    .arg(quoted(parser.positionalArguments().constFirst())));
     if (!parser.isSet(o.renderTo)) {
         for (const QCommandLineOption &option : o.render)
             if (parser.isSet(option))
-                refuse(QStringLiteral("Option '%1' needs '--render FILE'.")
+                refuse(translated(Texts::kNeedsRender)
                            .arg(optionName(option)));
         return {};  // the window
     }
     for (const QCommandLineOption &option : o.render + QList{o.renderTo}) {
         if (parser.optionNames().count(option.names().constLast()) > 1)
-            refuse(QStringLiteral("Option '%1' is given more than once.")
+            refuse(translated(Texts::kGivenTwice)
                        .arg(optionName(option)));
     }
 

@@ -87,6 +87,7 @@ MainWindow::MainWindow(QWidget *parent, const RenderOptions &renderOptions)
         paintBox, keptImage, progressBar, drawButton, keyboard_});
     connectCommands();
     connectMouse();
+    tellValues();
     showSaveState();
     modeButtons_[0]->setChecked(true);
     drawButton->setFocus();
@@ -306,10 +307,36 @@ void MainWindow::showText(QLineEdit *edit, const QString &text)
     edit->setCursorPosition(0);
 }
 
+void MainWindow::showValue(QLineEdit *edit, const QString &text)
+{
+    showText(edit, text);
+    tellValue(edit, text);
+}
+
+// The value whole where it always holds: typed text changes nothing, and a
+// long number does not fit its box.
+void MainWindow::tellValue(QLineEdit *edit, const QString &text)
+{
+    edit->setToolTip(QString::fromUtf8("描画に使う値: %1").arg(text));
+    edit->setAccessibleDescription(edit->toolTip());
+}
+
+// At start-up the boxes keep the window's own texts ("0.0" for y).
+void MainWindow::tellValues()
+{
+    tellValue(xBox, text(params_.x));
+    tellValue(yBox, text(params_.y));
+    tellValue(widthBox, text(params_.w));
+    tellValue(limitBox, numberText(params_.iterationLimit));
+    tellValue(colorBox, numberText(params_.colorNumber));
+}
+
 void MainWindow::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange) {
         decimalSeparator_ = systemDecimalSeparator();
+        tellValues();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -356,64 +383,64 @@ void MainWindow::draw()
 void MainWindow::panLeft()
 {
     ::panLeft(params_);
-    showText(xBox, text(params_.x));
+    showValue(xBox, text(params_.x));
 }
 
 void MainWindow::panRight()
 {
     ::panRight(params_);
-    showText(xBox, text(params_.x));
+    showValue(xBox, text(params_.x));
 }
 
 void MainWindow::panUp()
 {
     ::panUp(params_);
-    showText(yBox, text(params_.y));
+    showValue(yBox, text(params_.y));
 }
 
 void MainWindow::panDown()
 {
     ::panDown(params_);
-    showText(yBox, text(params_.y));
+    showValue(yBox, text(params_.y));
 }
 
 void MainWindow::zoomOut()
 {
     ::zoomOut(params_);
-    showText(widthBox, text(params_.w));
+    showValue(widthBox, text(params_.w));
 }
 
 void MainWindow::zoomIn()
 {
     ::zoomIn(params_);
-    showText(widthBox, text(params_.w));
+    showValue(widthBox, text(params_.w));
 }
 
 void MainWindow::resetView()
 {
     ::resetView(params_, selectedMode());
-    showText(xBox, text(params_.x));
-    showText(yBox, text(params_.y));
-    showText(widthBox, text(params_.w));
-    showText(limitBox, numberText(params_.iterationLimit));
+    showValue(xBox, text(params_.x));
+    showValue(yBox, text(params_.y));
+    showValue(widthBox, text(params_.w));
+    showValue(limitBox, numberText(params_.iterationLimit));
 }
 
 void MainWindow::newColor()
 {
     ::newColor(params_, currentTimeSeconds());
-    showText(colorBox, numberText(params_.colorNumber));
+    showValue(colorBox, numberText(params_.colorNumber));
 }
 
 void MainWindow::raiseLimit()
 {
     ::raiseLimit(params_);
-    showText(limitBox, numberText(params_.iterationLimit));
+    showValue(limitBox, numberText(params_.iterationLimit));
 }
 
 void MainWindow::lowerLimit()
 {
     ::lowerLimit(params_);
-    showText(limitBox, numberText(params_.iterationLimit));
+    showValue(limitBox, numberText(params_.iterationLimit));
 }
 
 void MainWindow::save()
@@ -448,11 +475,11 @@ void MainWindow::showSaveState()
 
 void MainWindow::showView()
 {
-    showText(xBox, text(params_.x));
-    showText(yBox, text(params_.y));
-    showText(widthBox, text(params_.w));
-    showText(limitBox, numberText(params_.iterationLimit));
-    showText(colorBox, numberText(params_.colorNumber));
+    showValue(xBox, text(params_.x));
+    showValue(yBox, text(params_.y));
+    showValue(widthBox, text(params_.w));
+    showValue(limitBox, numberText(params_.iterationLimit));
+    showValue(colorBox, numberText(params_.colorNumber));
 }
 
 void MainWindow::wheelAt(int notches, QPointF at)

@@ -130,6 +130,9 @@ private:
     RenderMode selectedMode() const;
     QString text(double value) const;
     static void showText(QLineEdit *edit, const QString &text);
+    static void showValue(QLineEdit *edit, const QString &text);
+    static void tellValue(QLineEdit *edit, const QString &text);
+    void tellValues();
     void showSaveState();
 
     Keyboard *keyboard_ = nullptr;

@@ -17,6 +17,8 @@
 #include <QImageReader>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QHash>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -230,6 +232,8 @@ private slots:
     void progressOfALongRender();
     void noProgressWhenQuietOrNotATerminal_data();
     void noProgressWhenQuietOrNotATerminal();
+    void userLanguage_data();
+    void userLanguage();
 };
 
 void CommandLineTest::arguments_data()
@@ -1098,6 +1102,102 @@ void CommandLineTest::noProgressWhenQuietOrNotATerminal()
         QCOMPARE(readAll(QFile::decodeName(errFile)), QByteArray());
     }
     QCOMPARE(kindOf(readAll(dir.filePath(QStringLiteral("p.bmp")))), QByteArray("bmp"));
+}
+
+void CommandLineTest::userLanguage_data()
+{
+    // The locale settings as "NAME=value ..." (the rest unset), the
+    // arguments, and the start of standard output or the one line on
+    // standard error. Japanese for a ja locale, English for any other; the
+    // first of LC_ALL, LC_MESSAGES and LANG that is set and not empty
+    // decides, as for the C library's messages. The system's reason is in
+    // the line's language: ENOENT for a missing folder, ENOSPC from
+    // /dev/full.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QStringList help{"--help"};
+    const QStringList missingFolder{"--render", "nodir/x.bmp"};
+    const QString englishHelp = QStringLiteral("Usage: dedarezava [--render FILE [options]]\n");
+    const QString japaneseHelp = QString::fromUtf8("使用法: dedarezava [--render FILE [オプション]]\n");
+    QTest::newRow("no locale set") << "" << help << 0 << englishHelp << "";
+    QTest::newRow("LANG ja") << "LANG=ja_JP.UTF-8" << help << 0 << japaneseHelp << "";
+    QTest::newRow("LANG ja without a country") << "LANG=ja" << help << 0 << japaneseHelp << "";
+    QTest::newRow("LANG German") << "LANG=de_DE.UTF-8" << help << 0 << englishHelp << "";
+    QTest::newRow("LC_MESSAGES before LANG")
+        << "LANG=C.UTF-8 LC_MESSAGES=ja_JP.UTF-8" << help << 0 << japaneseHelp << "";
+    QTest::newRow("LC_ALL before LC_MESSAGES")
+        << "LC_ALL=C.UTF-8 LC_MESSAGES=ja_JP.UTF-8" << help << 0 << englishHelp << "";
+    QTest::newRow("an empty LC_ALL counts as unset")
+        << "LC_ALL= LANG=ja_JP.UTF-8" << help << 0 << japaneseHelp << "";
+    QTest::newRow("version in Japanese")
+        << "LANG=ja_JP.UTF-8" << QStringList{"--version"} << 0
+        << QStringLiteral("dedarezava " DEDAREZAVA_VERSION "\nCopyright (C) 2026 Dirararev\n")
+        << "";
+    QTest::newRow("missing folder in English")
+        << "LANG=C.UTF-8" << missingFolder << 2 << ""
+        << "dedarezava: Cannot write the file 'nodir/x.bmp' given to '--render': No such file or "
+           "directory.";
+    QTest::newRow("missing folder in Japanese")
+        << "LANG=ja_JP.UTF-8" << missingFolder << 2 << ""
+        << QString::fromUtf8("dedarezava: '--render' に指定されたファイル 'nodir/x.bmp' に"
+                             "書き込めません: そのようなファイルやディレクトリはありません。");
+    QTest::newRow("full disk in Japanese")
+        << "LANG=ja_JP.UTF-8" << QStringList{"--render", "/dev/full"} << 2 << ""
+        << QString::fromUtf8("dedarezava: '--render' に指定されたファイル '/dev/full' に"
+                             "書き込めません: デバイスに空き領域がありません。");
+    QTest::newRow("bad value in Japanese")
+        << "LANG=ja_JP.UTF-8" << QStringList{"--render", "x.bmp", "--color", "300"} << 2 << ""
+        << QString::fromUtf8("dedarezava: '--color' の値 '300' は使えません: 0 から 299 までの"
+                             "整数を指定してください。");
+    // Qt's parser finds these; the line is still the user's language.
+    QTest::newRow("missing value in Japanese")
+        << "LANG=ja_JP.UTF-8" << QStringList{"--render", "x.bmp", "--limit"} << 2 << ""
+        << QString::fromUtf8("dedarezava: '--limit' の後に値がありません。");
+    QTest::newRow("unknown option in Japanese")
+        << "LANG=ja_JP.UTF-8" << QStringList{"-reverse"} << 2 << ""
+        << QString::fromUtf8("dedarezava: '-reverse' というオプションはありません。");
+}
+
+void CommandLineTest::userLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    const QByteArrayList variables{"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+    QHash<QByteArray, std::optional<QByteArray>> saved;
+    for (const QByteArray &name : variables) {
+        saved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+        qunsetenv(name);
+    }
+    const auto restore = qScopeGuard([&] {
+        for (const QByteArray &name : variables) {
+            if (saved[name])
+                qputenv(name, *saved[name]);
+            else
+                qunsetenv(name);
+        }
+    });
+    for (const QString &setting : locale.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        qputenv(setting.section(QLatin1Char('='), 0, 0).toLatin1(),
+                setting.section(QLatin1Char('='), 1).toLatin1());
+
+    QTemporaryDir dir;
+    ChildOptions options;
+    options.workingDirectory = QFile::encodeName(dir.path());
+    const ChildRun run = runProgram(args, options);
+    QCOMPARE(run.exitCode, exitCode);
+    if (out.isEmpty())
+        QCOMPARE(run.out, QByteArray());
+    else
+        QVERIFY2(QString::fromUtf8(run.out).startsWith(out), run.out.left(200).constData());
+    QCOMPARE(QString::fromUtf8(run.err), err.isEmpty() ? QString() : err + QLatin1Char('\n'));
 }
 
 QTEST_MAIN(CommandLineTest)

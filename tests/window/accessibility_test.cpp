@@ -1,6 +1,7 @@
 // What assistive technology reads of the window: each control's role and
 // name, the picture's description and the progress bar's value, through
 // Qt's accessibility interfaces (what AT-SPI passes on to a screen reader).
+#include "errorbox.h"
 #include "interfacelook.h"
 #include "keptimage.h"
 #include "mainwindow.h"
@@ -8,6 +9,7 @@
 #include "windowdescription.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHash>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(QAccessible::Role)
 
@@ -40,6 +43,7 @@ private slots:
     void treeKeepsTheControlsInTheirPanels();
     void pictureDescribesTheLatestRender();
     void progressBarKeepsItsValue();
+    void errorBoxReadsItsMessageOnce();
 };
 
 void AccessibilityTest::rolesAndNames_data()
@@ -197,6 +201,36 @@ void AccessibilityTest::progressBarKeepsItsValue()
     QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 200);
     QCOMPARE(bar->valueInterface()->currentValue().toInt(), 200);
     QCOMPARE(bar->text(QAccessible::Name), QString::fromUtf8("描画の進行状況"));
+}
+
+// The box's message is read once: the names and descriptions of the box and
+// of every object under it, what AT-SPI passes on to a screen reader.
+void AccessibilityTest::errorBoxReadsItsMessageOnce()
+{
+    MainWindow form;
+    form.show();
+    const QString message = QString::fromUtf8("浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ");
+    int readings = -1;
+    QStringList texts;
+    QTimer::singleShot(0, &form, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        readings = 0;
+        QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(box)};
+        while (!pending.isEmpty()) {
+            QAccessibleInterface *iface = pending.takeFirst();
+            for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+                const QString text = iface->text(kind);
+                texts << text;
+                readings += int(text.count(message));
+            }
+            for (int i = 0; i < iface->childCount(); ++i)
+                pending.append(iface->child(i));
+        }
+        box->close();
+    });
+    showErrorBox(&form, message);
+    QVERIFY2(readings == 1, qPrintable(texts.join(QLatin1String(" | "))));
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -4,6 +4,7 @@
 #include "interfacelook.h"
 #include "keptimage.h"
 #include "mainwindow.h"
+#include "paceddisplay.h"
 #include "paintbox.h"
 #include "render.h"
 #include "screencolor.h"
@@ -37,7 +38,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -155,6 +158,9 @@ private slots:
     void drawIsDisabledDuringARender();
     void pictureSurvivesHidingTheKeptImage();
     void typedTextIsNeverRead();
+    void boxesTellTheValueInUse_data();
+    void boxesTellTheValueInUse();
+    void keysDuringARenderWaitForIt_data();
     void keysDuringARenderWaitForIt();
     void closeDuringARenderWaitsForIt();
     void renderErrorShowsOneBoxAndEnablesDraw();
@@ -726,11 +732,74 @@ void MainWindowTest::typedTextIsNeverRead()
     QCOMPARE(form.paintBox->pixels().pixel(100, 100), qRgb(0x11, 0xC8, 0x5E));  // k = 101
 }
 
+void MainWindowTest::boxesTellTheValueInUse_data()
+{
+    // Buttons clicked, then the values x, y, w, limit and colour number in
+    // the edit boxes' own number text.
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("values");
+    // y is 0.0 in its box at start-up, the window's own text; the value is 0.
+    QTest::newRow("start-up") << QStringList{}
+                              << QStringList{"-0.5", "0", "1.8", "100", "1"};
+    // x + w and y + w/2.
+    QTest::newRow("pan right and up") << QStringList{"panRightButton", "panUpButton"}
+                                      << QStringList{"1.3", "0.9", "1.8", "100", "1"};
+    // 100 - 20 four times, then held at the floor of 20.
+    QTest::newRow("limit at its floor") << QStringList(5, "lowerLimitButton")
+                                        << QStringList{"-0.5", "0", "1.8", "20", "1"};
+    // 1.8 * 2^530 = 6.32659752357637E159: more than the box's width shows,
+    // which cuts the exponent.
+    QTest::newRow("w after 530 zoom-outs")
+        << QStringList(530, "zoomOutButton")
+        << QStringList{"-0.5", "0", "6.32659752357637E159", "100", "1"};
+}
+
+// Each edit box's tooltip, and what a screen reader reads as its
+// description, is the value the next render uses, whatever was typed into
+// the box since; the box itself still shows what was typed.
+void MainWindowTest::boxesTellTheValueInUse()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, values);
+    MainWindow form;
+    for (const QString &button : clicks)
+        form.findChild<QPushButton *>(button)->click();
+    const QList<QLineEdit *> boxes{form.xBox, form.yBox, form.widthBox, form.limitBox,
+                                   form.colorBox};
+    for (QLineEdit *box : boxes) {
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("0.3"));
+    }
+    for (qsizetype n = 0; n < boxes.size(); ++n) {
+        const QString told = QString::fromUtf8("描画に使う値: ") + values[n];
+        QCOMPARE(boxes[n]->toolTip(), told);
+        QCOMPARE(boxes[n]->accessibleDescription(), told);
+        QCOMPARE(boxes[n]->text(), QStringLiteral("0.3"));
+    }
+}
+
+void MainWindowTest::keysDuringARenderWaitForIt_data()
+{
+    // How often the render lets the window system in: between every two
+    // columns, as a loaded machine or a slow build's render does, so the
+    // key arrives mid-render; or never until it ends, as a fast one does.
+    QTest::addColumn<bool>("framesBetweenColumns");
+    QTest::newRow("key arrives between two frames") << true;
+    QTest::newRow("key arrives after the render") << false;
+}
+
 void MainWindowTest::keysDuringARenderWaitForIt()
 {
     // A P typed mid-render (the focus went with the disabled Draw, so the
     // plain key acts) starts the next render only once the first has ended.
+    QFETCH(bool, framesBetweenColumns);
     MainWindow form;
+    std::chrono::nanoseconds now{};
+    form.display().setClock([&] {
+        if (framesBetweenColumns)
+            now += PacedDisplay::kFrame;
+        return now;
+    });
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QList<int> positions;
@@ -820,6 +889,14 @@ void MainWindowTest::errorBoxLooksRight()
         icon = box->icon();
         buttons = box->buttons();
         QCOMPARE(box->standardButton(buttons.value(0)), QMessageBox::Ok);
+        // Over its window, as its transient, with nothing to minimise or
+        // maximise.
+        QVERIFY(box->windowHandle());
+        QCOMPARE(box->windowHandle()->transientParent(), form.windowHandle());
+        const Qt::WindowFlags flags = box->windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
         box->accept();
     });
     form.drawButton->click();

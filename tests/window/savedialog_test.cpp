@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 class SaveDialogTest : public QObject {
     Q_OBJECT
@@ -31,6 +33,7 @@ private slots:
     void saveDialogReportsANameTooLong();
     void saveDialogEntersAFolderPickedFromItsList();
     void saveDialogPatternLastsOneOpening();
+    void saveDialogTypesFitTheirColumn();
 };
 
 void SaveDialogTest::saveDialogIsMadeOnFirstUse()
@@ -164,7 +167,9 @@ void SaveDialogTest::saveDialogEntersAFolderPickedFromItsList()
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("di"));
         QAbstractItemView *list = edit->completer()->popup();
-        QTRY_VERIFY(list->isVisible());
+        // The list comes once a thread of the dialog's has read the folder,
+        // which on a busy machine under the sanitizers takes seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 30000);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(!dialog->directory().absolutePath().endsWith(QFileInfo(dir.path()).fileName()));
@@ -223,7 +228,7 @@ void SaveDialogTest::saveDialogPatternLastsOneOpening()
                 names.sort();
                 return names;
             };
-            QTRY_COMPARE(shown(), expected);
+            QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, 30000);
         });
         form.saveButton->click();
     };
@@ -236,6 +241,59 @@ void SaveDialogTest::saveDialogPatternLastsOneOpening()
         return;
     QCOMPARE(opened, 2);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.bmp", "b.png"}));
+}
+
+// The list's type column, as it opens, holds the types of the files it
+// typically lists whole: a picture's, a folder's, and after a pattern such as
+// * a text file's, the longest of them (平文テキストドキュメント).
+void SaveDialogTest::saveDialogTypesFitTheirColumn()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    for (const char *name : {"a.bmp", "notes.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("text");
+    }
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
+    MainWindow form;
+    form.show();
+    form.keepSwitch->click();
+    form.drawButton->click();
+
+    bool checked = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        const auto close = qScopeGuard([dialog] { dialog->reject(); });
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(edit && tree && tree->isVisible());
+        edit->setText(QStringLiteral("*"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        // The folder is read, and the types found, by threads of the dialog's.
+        // A folder's type is Qt's own word, in the language of the texts
+        // loaded; the files' come from the MIME database in Japanese.
+        constexpr int kTypeColumn = 2;
+        const auto types = [tree] {
+            QStringList found;
+            for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row)
+                found << tree->model()->index(row, kTypeColumn, tree->rootIndex()).data().toString();
+            return found;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(types().size() == 3 && !types().contains(QString()), 30000);
+        QVERIFY2(types().contains(QString::fromUtf8("平文テキストドキュメント")), qPrintable(types().join(u',')));
+        QVERIFY2(types().contains(QString::fromUtf8("Windows BMP 画像")), qPrintable(types().join(u',')));
+        // What the widest of the rows shown needs, margins included.
+        const int needed = static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(kTypeColumn);
+        const int width = tree->header()->sectionSize(kTypeColumn);
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+        checked = true;
+    });
+    form.saveButton->click();
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(SaveDialogTest)
