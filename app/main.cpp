@@ -12,6 +12,8 @@
 #endif
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,7 +59,9 @@ int main(int argc, char *argv[])
         MainWindow window(nullptr, renderOptions);
         keepNormalState(window);
 #if defined(DEDAREZAVA_STARTUP_PROBE)
-        armStartupProbe(window, {window.detailSwitch, window.keepSwitch, window.drawButton});
+        armStartupProbe(window, {window.findChild<QCheckBox *>(QStringLiteral("detailSwitch")),
+                                 window.findChild<QCheckBox *>(QStringLiteral("keepSwitch")),
+                                 window.findChild<QPushButton *>(QStringLiteral("drawButton"))});
 #endif
         window.show();
         app.exec();

@@ -9,6 +9,7 @@
 #include "savepicture.h"
 #include "screencolor.h"
 #include "tcolor.h"
+#include "windowcontrols.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -475,20 +476,20 @@ void CommandLineTest::batchRenderIsTheWindowsSavedFile()
     form.askSaveFileName = [&](const QString &) { return std::optional<QString>(windowFile); };
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
-    (mode == 1 ? form.mandelbrotButton : mode == 2 ? form.juliaButton : form.exponentialButton)
+    (mode == 1 ? control<QRadioButton>(form, "mandelbrotButton") : mode == 2 ? control<QRadioButton>(form, "juliaButton") : control<QRadioButton>(form, "exponentialButton"))
         ->setChecked(true);
-    form.detailSwitch->setChecked(detailed);
-    form.keepSwitch->click();
+    control<QCheckBox>(form, "detailSwitch")->setChecked(detailed);
+    control<QCheckBox>(form, "keepSwitch")->click();
     ViewParameters &p = form.viewParameters();
     p.x = x;
     p.y = y;
     p.w = w;
     p.iterationLimit = limit;
     p.colorNumber = color;
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     // An exponential render leaves Save as it was; the kept picture is there.
-    form.saveButton->setEnabled(true);
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->setEnabled(true);
+    control<QPushButton>(form, "saveButton")->click();
     QVERIFY(reported.isEmpty());
     const QByteArray saved = readAll(windowFile);
     QCOMPARE(saved.size(), 120054);

@@ -3,6 +3,7 @@
 // list and a pattern typed into it.
 #include "interfacelook.h"
 #include "mainwindow.h"
+#include "windowcontrols.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -56,8 +57,8 @@ void SaveDialogTest::saveDialogKeepsATypedNameAsIs()
     QDir::setCurrent(dir.path());
     MainWindow form;
     form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     QString offered;
     QString filter;
@@ -86,7 +87,7 @@ void SaveDialogTest::saveDialogKeepsATypedNameAsIs()
         name->setText(QStringLiteral("test"));
         static_cast<QDialog *>(dialog)->accept();
     });
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->click();
     QDir::setCurrent(oldCurrent);
 
     QCOMPARE(offered, QStringLiteral("fractal.bmp"));
@@ -106,8 +107,8 @@ void SaveDialogTest::saveDialogReportsANameTooLong()
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
     form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     const QString name(300, u'a');
     bool saveEnabled = false;
@@ -126,7 +127,7 @@ void SaveDialogTest::saveDialogReportsANameTooLong()
                           ->isEnabled();
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->click();
     QDir::setCurrent(oldCurrent);
 
     QVERIFY(saveEnabled);
@@ -149,8 +150,8 @@ void SaveDialogTest::saveDialogEntersAFolderPickedFromItsList()
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
     form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     QString entered;
     QString fieldAfterEntering = QStringLiteral("-");
@@ -178,7 +179,7 @@ void SaveDialogTest::saveDialogEntersAFolderPickedFromItsList()
         QTest::keyClicks(edit, QStringLiteral("new.bmp"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->click();
 
     QCOMPARE(entered, QDir(dir.path()).filePath(QStringLiteral("dir.bmp")));
     QCOMPARE(fieldAfterEntering, QString());
@@ -202,8 +203,8 @@ void SaveDialogTest::saveDialogPatternLastsOneOpening()
     const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
     MainWindow form;
     form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     // The list is filled and filtered a moment after it is asked to.
     int opened = 0;
@@ -230,7 +231,7 @@ void SaveDialogTest::saveDialogPatternLastsOneOpening()
             };
             QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, 30000);
         });
-        form.saveButton->click();
+        control<QPushButton>(form, "saveButton")->click();
     };
     open(QStringLiteral("*.png"), {"b.png"});
     if (QTest::currentTestFailed())
@@ -260,8 +261,8 @@ void SaveDialogTest::saveDialogTypesFitTheirColumn()
     const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
     MainWindow form;
     form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     bool checked = false;
     QTimer::singleShot(0, &form, [&] {
@@ -292,7 +293,7 @@ void SaveDialogTest::saveDialogTypesFitTheirColumn()
         QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
         checked = true;
     });
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->click();
     QVERIFY(checked);
 }
 
