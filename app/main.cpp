@@ -5,12 +5,15 @@
 #include "fixedwindowstate.h"
 #include "interfacelook.h"
 #include "mainwindow.h"
+#include "messagetexts.h"
 #include "render.h"
 #if defined(DEDAREZAVA_STARTUP_PROBE)
 #include "startupprobe.h"
 #endif
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,8 +38,8 @@ int main(int argc, char *argv[])
     // QT_QPA_PLATFORM (offscreen, vnc, ...) is left to Qt.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("dedarezava: No display to open the window on (neither DISPLAY nor "
-                   "WAYLAND_DISPLAY is set); '--render FILE' writes a picture without one.\n",
+        std::fputs(qPrintable(QStringLiteral("dedarezava: ") + translated(Texts::kNoDisplay)
+                              + QLatin1Char('\n')),
                    stderr);
         return 2;
     }
@@ -56,7 +59,9 @@ int main(int argc, char *argv[])
         MainWindow window(nullptr, renderOptions);
         keepNormalState(window);
 #if defined(DEDAREZAVA_STARTUP_PROBE)
-        armStartupProbe(window, {window.detailSwitch, window.keepSwitch, window.drawButton});
+        armStartupProbe(window, {window.findChild<QCheckBox *>(QStringLiteral("detailSwitch")),
+                                 window.findChild<QCheckBox *>(QStringLiteral("keepSwitch")),
+                                 window.findChild<QPushButton *>(QStringLiteral("drawButton"))});
 #endif
         window.show();
         app.exec();

@@ -7,6 +7,7 @@
 #include "median.h"
 #include "pixelsink.h"
 #include "render.h"
+#include "windowcontrols.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,11 +31,11 @@ void setUpForm(MainWindow &form, int mode, bool detailed, bool keep)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         qFatal("the window was never shown");
-    QRadioButton *radios[] = {form.mandelbrotButton, form.juliaButton, form.exponentialButton};
+    QRadioButton *radios[] = {control<QRadioButton>(form, "mandelbrotButton"), control<QRadioButton>(form, "juliaButton"), control<QRadioButton>(form, "exponentialButton")};
     radios[mode]->setChecked(true);
     form.resetView();
-    form.detailSwitch->setChecked(detailed);
-    form.keepSwitch->setChecked(keep);
+    control<QCheckBox>(form, "detailSwitch")->setChecked(detailed);
+    control<QCheckBox>(form, "keepSwitch")->setChecked(keep);
     QCoreApplication::processEvents();
 }
 
@@ -42,7 +43,7 @@ void setUpForm(MainWindow &form, int mode, bool detailed, bool keep)
 // the reply cannot come before the display has taken every earlier request.
 void clickAndWaitForTheScreen(MainWindow &form)
 {
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     QCoreApplication::processEvents();
     const QPixmap last = form.screen()->grabWindow(form.winId(), 32 + 199, 3 + 199, 1, 1);
     benchmark::DoNotOptimize(last);

@@ -3,10 +3,12 @@
 #include "encodedpicture.h"
 #include "helptext.h"
 #include "messages.h"
+#include "messagetexts.h"
 #include "standardoutput.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -45,8 +47,29 @@ QString optionName(const QCommandLineOption &option)
 [[noreturn]] void refuseValue(const QCommandLineOption &option, const QString &value,
                               const QString &expected)
 {
-    refuse(QStringLiteral("Invalid value %1 for '%2': expected %3.")
-               .arg(quoted(value), optionName(option), expected));
+    refuse(translated(Texts::kInvalidValue).arg(quoted(value), optionName(option), expected));
+}
+
+[[noreturn]] void refuseValue(const QCommandLineOption &option, const QString &value,
+                              const MessageText &expected)
+{
+    refuseValue(option, value, translated(expected));
+}
+
+// Qt's parser says what is wrong in English of its own; the option it names
+// is said again in the user's language.
+[[noreturn]] void refuseParserError(const QString &error)
+{
+    static const QRegularExpression valueError(
+        QStringLiteral("^(Missing|Unexpected) value after '(.*)'\\.$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = valueError.match(error);
+    if (!match.hasMatch())
+        refuse(asText(error));
+    const QString option = asText(match.captured(2));
+    refuse(translated(match.captured(1) == QLatin1String("Missing") ? Texts::kMissingValue
+                                                                     : Texts::kUnexpectedValue)
+               .arg(option));
 }
 
 // Plain decimal or scientific notation, '.' only, correctly rounded; no
@@ -57,9 +80,9 @@ double readDouble(const QCommandLineOption &option, const QString &text)
     double value = 0;
     const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
     if (error == std::errc::result_out_of_range)
-        refuseValue(option, text, QStringLiteral("a number within the range of a double"));
+        refuseValue(option, text, Texts::kExpectedDoubleRange);
     if (error != std::errc() || end != bytes.data() + bytes.size() || !std::isfinite(value))
-        refuseValue(option, text, QStringLiteral("a number such as -0.5 or 1e-3"));
+        refuseValue(option, text, Texts::kExpectedNumber);
     return value;
 }
 
@@ -111,7 +134,7 @@ void readOutput(const QCommandLineParser &parser, const Options &o, BatchRender 
 {
     job.path = parser.value(o.renderTo).toLatin1();
     if (job.path.isEmpty())
-        refuse(QStringLiteral("Missing file name after '--render'."));
+        refuse(translated(Texts::kMissingFileName));
     if (parser.isSet(o.format)) {
         const QString name = parser.value(o.format);
         if (name == QLatin1String("bmp"))
@@ -119,23 +142,20 @@ void readOutput(const QCommandLineParser &parser, const Options &o, BatchRender 
         else if (name == QLatin1String("png"))
             job.format = PictureFormat::Png;
         else
-            refuseValue(o.format, name, QStringLiteral("bmp or png"));
+            refuseValue(o.format, name, Texts::kExpectedFormat);
     } else if (job.path.toLower().endsWith(".png")) {
         job.format = PictureFormat::Png;
     }
     // As gzip does: binary bytes would garble the terminal.
     if (job.writesToStandardOutput() && standardOutputIsTerminal())
-        refuse(QStringLiteral("Not writing a picture to a terminal: redirect standard output "
-                              "or give '--render' a file name."));
+        refuse(translated(Texts::kNotToTerminal));
     job.showProgress = !parser.isSet(o.quiet) && ::isatty(STDERR_FILENO) == 1;
 }
 
 // N for N x N, or WxH; read after --detailed, which decides the blocks.
 void readSize(const QCommandLineOption &option, const QString &text, RenderSwitches &switches)
 {
-    const QString expected =
-        QStringLiteral("an even number of %1 or more, or two joined by x as in 3840x2160")
-            .arg(kSmallestSide);
+    const QString expected = translated(Texts::kExpectedSize).arg(kSmallestSide);
     const QStringList sides = text.split(QLatin1Char('x'));
     if (sides.size() > 2)
         refuseValue(option, text, expected);
@@ -155,15 +175,14 @@ void readSize(const QCommandLineOption &option, const QString &text, RenderSwitc
         pixels[1] = pixels[0];
     // A coarse sample is a 2 x 2 block around a centre of its own.
     if (!switches.detailed && (pixels[0] % 4 != 0 || pixels[1] % 4 != 0))
-        refuseValue(option, text, QStringLiteral("a multiple of 4 without '--detailed'"));
+        refuseValue(option, text, Texts::kExpectedCoarseSize);
     // The samples reach one past the picture on each axis.
     const std::int64_t block = switches.detailed ? 1 : 2;
     const auto samplesAlong = [block](std::int64_t side) {
         return std::min(side, kMostSamples) / block + 1;
     };
     if (samplesAlong(pixels[0]) > kMostSamples / samplesAlong(pixels[1]))
-        refuseValue(option, text,
-                    QStringLiteral("a picture of at most %1 samples").arg(kMostSamples));
+        refuseValue(option, text, translated(Texts::kExpectedFewerSamples).arg(kMostSamples));
     switches.width = int(pixels[0]);
     switches.height = int(pixels[1]);
 }
@@ -175,7 +194,7 @@ void readView(const QCommandLineParser &parser, const Options &o, BatchRender &j
         const QString name = parser.value(o.mode);
         const std::optional<RenderMode> named = renderModeNamed(name.toLatin1().toStdString());
         if (!named)
-            refuseValue(o.mode, name, modeNameList());
+            refuseValue(o.mode, name, translated(Texts::kExpectedMode).arg(modeNameList()));
         job.switches.mode = *named;
         resetView(job.params, job.switches.mode);
     }
@@ -187,15 +206,15 @@ void readView(const QCommandLineParser &parser, const Options &o, BatchRender &j
     if (parser.isSet(o.w)) {
         job.params.w = readDouble(o.w, parser.value(o.w));
         if (job.params.w < 0)
-            refuseValue(o.w, parser.value(o.w), QStringLiteral("a number of 0 or more"));
+            refuseValue(o.w, parser.value(o.w), Texts::kExpectedNotNegative);
     }
     if (parser.isSet(o.limit))
         job.params.iterationLimit =
             readInteger(o.limit, parser.value(o.limit), 1, std::numeric_limits<std::int32_t>::max(),
-                        QStringLiteral("a whole number from 1 to 2147483647"));
+                        translated(Texts::kExpectedLimit));
     if (parser.isSet(o.color))
         job.params.colorNumber = readInteger(o.color, parser.value(o.color), 0, 299,
-                                             QStringLiteral("a whole number from 0 to 299"));
+                                             translated(Texts::kExpectedColor));
     if (parser.isSet(o.size))
         readSize(o.size, parser.value(o.size), job.switches);
 }
@@ -221,27 +240,27 @@ Request parseArguments(int argc, char *argv[])
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            refuse(QStringLiteral("Unknown option %1.")
+            refuse(translated(Texts::kUnknownOption)
                        .arg(quoted(asTyped(arguments, unknown.first()))));
-        refuse(asText(parser.errorText()));
+        refuseParserError(parser.errorText());
     }
     if (parser.isSet(o.help))
         return {Request::Help, {}};
     if (parser.isSet(o.version))
         return {Request::Version, {}};
     if (!parser.positionalArguments().isEmpty())
-        refuse(QStringLiteral("Unexpected argument %1.")
+        refuse(translated(Texts::kUnexpectedArgument)
                    .arg(quoted(parser.positionalArguments().constFirst())));
     if (!parser.isSet(o.renderTo)) {
         for (const QCommandLineOption &option : o.render)
             if (parser.isSet(option))
-                refuse(QStringLiteral("Option '%1' needs '--render FILE'.")
+                refuse(translated(Texts::kNeedsRender)
                            .arg(optionName(option)));
         return {};  // the window
     }
     for (const QCommandLineOption &option : o.render + QList{o.renderTo}) {
         if (parser.optionNames().count(option.names().constLast()) > 1)
-            refuse(QStringLiteral("Option '%1' is given more than once.")
+            refuse(translated(Texts::kGivenTwice)
                        .arg(optionName(option)));
     }
 
@@ -253,9 +272,6 @@ Request parseArguments(int argc, char *argv[])
     if (job.format == PictureFormat::Bmp
         && EncodedPicture::bmpFileSize(job.switches.width, job.switches.height)
                > EncodedPicture::kLargestBmpFile)
-        refuse(QStringLiteral("A BMP file cannot hold a picture of %1 x %2, past 4 GiB; a PNG "
-                              "file can: use '--format png' or a name ending in .png.")
-                   .arg(job.switches.width)
-                   .arg(job.switches.height));
+        refuse(translated(Texts::kBmpTooLarge).arg(job.switches.width).arg(job.switches.height));
     return {Request::Render, job};
 }

@@ -4,6 +4,7 @@
 #include "floatingpointerror.h"
 #include "imagerendertarget.h"
 #include "messages.h"
+#include "messagetexts.h"
 #include "renderprogress.h"
 #include "saveerror.h"
 #include "savepicture.h"
@@ -40,6 +41,11 @@ int runBatchRender(const BatchRender &job, const RenderOptions &options)
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     };
 
+    const QString name = quoted(QString::fromLatin1(job.path));
+    const auto line = [](const QString &message) {
+        return (QStringLiteral("dedarezava: ") + message + QLatin1Char('\n')).toUtf8();
+    };
+
     // Memory runs out in the render's buffers or in the file's bytes; no
     // file has been touched then (a temporary one is removed on the way out).
     try {
@@ -63,36 +69,28 @@ int runBatchRender(const BatchRender &job, const RenderOptions &options)
         }
         if (savePicture(target.picture().image(), job.path, job.format)
             == SavedAs::InPlaceByFolder)
-            say("dedarezava: Wrote the file " + quoted(QString::fromLatin1(job.path)).toUtf8()
-                + " given to '--render' in place, not whole: its folder takes no new file.\n");
+            say(line(translated(Texts::kWroteInPlace).arg(name)));
     } catch (const SaveError &error) {
-        const QByteArray name = quoted(QString::fromLatin1(job.path)).toUtf8();
-        const QByteArray cannotWrite = "dedarezava: Cannot write the file " + name
-                                       + " given to '--render'";
         switch (error.kind()) {
         case SaveError::Kind::Terminal:
-            say("dedarezava: Not writing a picture to a terminal: " + name
-                + " given to '--render' is one.\n");
+            say(line(translated(Texts::kTargetIsTerminal).arg(name)));
             break;
         case SaveError::Kind::KernelFiles:
-            say(cannotWrite + ": it is among the kernel's files (/proc, /sys), which hold no"
-                              " pictures.\n");
+            say(line(translated(Texts::kKernelFiles).arg(name)));
             break;
         case SaveError::Kind::SharedFolderLink:
-            say(cannotWrite + ": it leads through a link that another user made in a shared"
-                              " folder.\n");
+            say(line(translated(Texts::kSharedFolderLink).arg(name)));
             break;
         case SaveError::Kind::SharedFolderFile:
-            say(cannotWrite + ": in this shared folder it is another user's file or a second"
-                              " name of a file, which is not written into, and it cannot be"
-                              " replaced.\n");
+            say(line(translated(Texts::kSharedFolderFile).arg(name)));
             break;
         case SaveError::Kind::CannotCreate:
         case SaveError::Kind::WriteFailed:
             if (error.systemError() == ENOMEM)
                 say(notEnoughMemory(width, height));
             else
-                say(cannotWrite + reasonText(error.systemError()) + ".\n");
+                say(line(translated(Texts::kCannotWriteFile)
+                             .arg(name, reasonText(error.systemError()))));
             break;
         }
         return kRefused;

@@ -1,5 +1,6 @@
 #include "helptext.h"
 
+#include "language.h"
 #include "rendermode.h"
 
 #include <iterator>
@@ -48,6 +49,43 @@ memory, or FILE or standard output cannot be written (a picture is never
 written to a terminal).
 )";
 
+const char kJapaneseHelp[] = R"(使用法: dedarezava [--render FILE [オプション]]
+
+引数なしではウィンドウを開きます。--render を付けると、一つの表示範囲の画像を
+24 ビットの BMP ファイル (ウィンドウで 保存する をオンにして 保存 したときと同じ
+ファイル) か、同じピクセルの PNG ファイルに書き込み、ウィンドウは開きません
+(ディスプレイは要りません)。
+
+  --render FILE  画像を FILE に書き込む。同じ名前のファイルは置き換える。
+                 - は標準出力 (- という名前のファイルは ./-)
+  --format FMT   bmp または png。指定しなければ、FILE が .png で終わるとき
+                 (大文字小文字は問わない) は png、ほかは - も含めて bmp
+  --mode MODE    {modes} (既定は mandelbrot)
+  --detailed     2 x 2 のブロックでなく、標本一つに一ピクセル (詳細描画)
+  --x X, --y Y   表示範囲の中心。julia では定数 c = X + Yi
+  --w W          画像の短い辺に沿った表示範囲の幅の半分。0 以上
+  --limit N      再帰数。1 から 2147483647 まで (既定は 100)
+  --color N      色ナンバー。0 から 299 まで (既定は 1)
+  --size N, --size WxH
+                 画像のピクセル数。N x N、または幅 W 高さ H (3840x2160
+                 など)。各辺は 200 以上の偶数 (既定は 200、ウィンドウの画
+                 像)。--detailed なしでは 4 の倍数。短い辺が表示範囲にわた
+                 り、大きいほど多くの標本で描く。長い辺は同じ間隔で外へ広
+                 がる。BMP ファイルは 4 GiB まで
+  --quiet        進行状況を表示しない。表示は標準エラー出力が端末のときだけ
+  -h, --help     このヘルプを表示して終了する
+  --version      バージョンを表示して終了する
+
+指定しない値は、ウィンドウの起動時の値 (x -0.5、y 0、w 1.8、再帰数 100、
+色ナンバー 1)、--mode を付けたときはそのモードの既定値 (julia は -0.745、
+0.113、1.5、exponential は 0、0、1) です。数はロケールにかかわらず、小数点を
+'.' として double の精度いっぱいに読みます。
+
+終了ステータス: 0 完了、1 描画中の浮動小数点エラー (メッセージはウィンドウと
+同じ。ファイルは書き込まない)、2 引数の誤り、メモリ不足、または FILE か標準
+出力に書き込めない (画像を端末に書き込むことはない)。
+)";
+
 // After the version line, as GNU programs print it; the holder is LICENSE's,
 // the program's author. The empty line keeps the copyright and the licence
 // on lines of their own in the manual page made from this text.
@@ -59,15 +97,27 @@ There is NO WARRANTY, to the extent permitted by law.
 
 Written by Dirararev.)";
 
+const char kJapaneseVersionTail[] = R"(Copyright (C) 2026 Dirararev
+
+ライセンス MIT: MIT ライセンス。全文はプログラムに添付されています。
+これはフリーソフトウェアです: 自由に変更および再配布できます。
+法律で認められる限り、無保証です。
+
+作者 Dirararev。)";
+
 } // namespace
 
 QString modeNameList()
 {
+    // "a, b or c"; in Japanese "a、b または c".
+    const bool japanese = messageLanguage() == Language::Japanese;
+    const char *const between = japanese ? "、" : ", ";
+    const char *const beforeLast = japanese ? " または " : " or ";
     QString list;
     const std::size_t count = std::size(kRenderModes);
     for (std::size_t m = 0; m < count; ++m) {
         if (m > 0)
-            list += QLatin1String(m + 1 < count ? ", " : " or ");
+            list += QString::fromUtf8(m + 1 < count ? between : beforeLast);
         list += QLatin1String(modeDescriptor(kRenderModes[m]).name);
     }
     return list;
@@ -75,16 +125,33 @@ QString modeNameList()
 
 const char *helpText()
 {
-    static const std::string text = [] {
-        std::string help = kHelp;
+    const char *text = kHelp;
+    switch (messageLanguage()) {
+    case Language::English:
+        break;
+    case Language::Japanese:
+        text = kJapaneseHelp;
+        break;
+    }
+    // The modes' list from their table, made once for the language in use.
+    static const std::string filled = [text] {
+        std::string help = text;
         const std::string field = "{modes}";
         help.replace(help.find(field), field.size(), modeNameList().toStdString());
         return help;
     }();
-    return text.c_str();
+    return filled.c_str();
 }
 
 QString versionText()
 {
-    return QStringLiteral("dedarezava " DEDAREZAVA_VERSION "\n") + QString::fromUtf8(kVersionTail);
+    const char *tail = kVersionTail;
+    switch (messageLanguage()) {
+    case Language::English:
+        break;
+    case Language::Japanese:
+        tail = kJapaneseVersionTail;
+        break;
+    }
+    return QStringLiteral("dedarezava " DEDAREZAVA_VERSION "\n") + QString::fromUtf8(tail);
 }

@@ -2,8 +2,10 @@
 
 #include <QString>
 
-// What --help and --version print; the manual page is made from the two.
+// What --help and --version print, in the user's language; the manual
+// pages are made from the two.
 const char *helpText();
-// The modes as --mode names them: "mandelbrot, julia or exponential".
+// The modes as --mode names them, in the user's language: "mandelbrot,
+// julia or exponential".
 QString modeNameList();
 QString versionText();

@@ -1,30 +1,33 @@
 #include "messages.h"
 
+#include "messagetexts.h"
+
 #include <QList>
 
 #include <algorithm>
-#include <cstring>
 
 void printLine(std::FILE *stream, const QString &line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stream);
 }
 
-QByteArray reasonText(int systemError)
+QString reasonText(int systemError)
 {
-    return systemError != 0 ? QByteArray(": ") + std::strerror(systemError) : QByteArray();
+    return systemError != 0 ? QStringLiteral(": ") + systemErrorText(systemError) : QString();
 }
 
 QByteArray cannotWriteStandardOutput(int systemError)
 {
-    return "dedarezava: Cannot write to standard output" + reasonText(systemError) + ".\n";
+    return (QStringLiteral("dedarezava: ")
+            + translated(Texts::kCannotWriteStandardOutput).arg(reasonText(systemError))
+            + QLatin1Char('\n'))
+        .toUtf8();
 }
 
 QByteArray notEnoughMemory(int width, int height)
 {
-    return QStringLiteral("dedarezava: Not enough memory for a picture of %1 x %2.\n")
-        .arg(width)
-        .arg(height)
+    return (QStringLiteral("dedarezava: ")
+            + translated(Texts::kNotEnoughMemory).arg(width).arg(height) + QLatin1Char('\n'))
         .toUtf8();
 }
 

@@ -15,8 +15,9 @@ inline constexpr int kRefused = 2;
 // The line and its end, in the locale's encoding.
 void printLine(std::FILE *stream, const QString &line);
 
-// ": reason" from the system, or nothing where it gave none.
-QByteArray reasonText(int systemError);
+// ": reason" from the system in the user's language, or nothing where it
+// gave none.
+QString reasonText(int systemError);
 QByteArray cannotWriteStandardOutput(int systemError);
 QByteArray notEnoughMemory(int width, int height);
 

@@ -1,6 +1,10 @@
 #include "renderprogress.h"
 
+#include "messagetexts.h"
 #include "writefully.h"
+
+#include <QList>
+#include <QString>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +46,17 @@ std::size_t usableWidth(int fd)
     return size.ws_col - 1u;
 }
 
+// Columns a character takes on a terminal: two for the wide East Asian
+// ones (kanji, kana, full-width forms), one for the rest a line holds.
+int columnsOf(char32_t c)
+{
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E)
+                      || (c >= 0x3041 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
+                      || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
+                      || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+    return wide ? 2 : 1;
+}
+
 } // namespace
 
 RenderProgress::RenderProgress(int fd, Clock clock)
@@ -64,21 +79,25 @@ std::string RenderProgress::text(int position, int maximum, milliseconds elapsed
     // The engine counts one column more than its maximum; a bar stops full.
     const long long done = std::clamp(position, 0, std::max(maximum, 0));
     const long long percent = maximum > 0 ? done * 100 / maximum : 0;
-    std::string line = "dedarezava: " + std::to_string(percent)
-        + "% of the columns, " + clockText(elapsed.count() / 1000) + " elapsed";
+    QString shown = translated(Texts::kProgress)
+                        .arg(percent)
+                        .arg(QString::fromStdString(clockText(elapsed.count() / 1000)));
     if (done > 0 && done < maximum) {
         // At the pace so far; rounded up so that "0:00 left" is never shown
         // while work remains.
         const long long left = elapsed.count() * (maximum - done) / done;
-        line += ", about " + clockText((left + 999) / 1000) + " left";
+        shown += translated(Texts::kProgressLeft)
+                     .arg(QString::fromStdString(clockText((left + 999) / 1000)));
     }
-    return line;
+    return "dedarezava: " + shown.toStdString();
 }
 
 std::string RenderProgress::writingText(milliseconds elapsed)
 {
-    return "dedarezava: 100% of the columns, " + clockText(elapsed.count() / 1000)
-        + " elapsed, writing the picture";
+    return "dedarezava: "
+        + translated(Texts::kProgressWriting)
+              .arg(QString::fromStdString(clockText(elapsed.count() / 1000)))
+              .toStdString();
 }
 
 void RenderProgress::update(int position, int maximum)
@@ -97,13 +116,22 @@ void RenderProgress::writing()
     draw(writingText(elapsed()));
 }
 
+// Measured and cut in the terminal's columns, whole characters only.
 void RenderProgress::draw(std::string line)
 {
     drawn_ = true;
     const std::size_t width = usableWidth(fd_);
-    if (width > 0 && line.size() > width)
-        line.resize(width);
-    const std::size_t length = line.size();
+    const QString text = QString::fromStdString(line);
+    std::size_t length = 0;
+    qsizetype end = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const std::size_t columns = std::size_t(columnsOf(c));
+        if (width > 0 && length + columns > width)
+            break;
+        length += columns;
+        end += QChar::requiresSurrogates(c) ? 2 : 1;
+    }
+    line = text.left(end).toStdString();
     // Spaces over the rest of a longer line shown before.
     if (shownLength_ > length)
         line.append(shownLength_ - length, ' ');

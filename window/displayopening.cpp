@@ -1,5 +1,6 @@
 #include "displayopening.h"
 
+#include "messagetexts.h"
 #include "writefully.h"
 
 #include <QString>
@@ -31,13 +32,22 @@ std::string environment(const char *name)
     return value ? value : "";
 }
 
+// A text in the user's language, filled in.
+template <typename... Args>
+std::string say(const MessageText &text, const Args &...args)
+{
+    if constexpr (sizeof...(args) == 0)
+        return translated(text).toStdString();
+    else
+        return translated(text).arg(QString::fromStdString(args)...).toStdString();
+}
+
 // Why an X display cannot be reached, or nothing when it answers.
 std::optional<std::string> unreachableX()
 {
     const std::string display = environment("DISPLAY");
     if (display.empty())
-        return "an X display: DISPLAY is not set";
-    const std::string named = "the X display '" + display + "': ";
+        return say(Texts::kXDisplayNotSet);
     errno = 0;
     xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
     const int systemError = errno;
@@ -47,13 +57,13 @@ std::optional<std::string> unreachableX()
     case 0:
         return std::nullopt;
     case XCB_CONN_CLOSED_PARSE_ERR:
-        return named + "not a display name";
+        return say(Texts::kXDisplay, display, say(Texts::kNotADisplayName));
     case XCB_CONN_CLOSED_INVALID_SCREEN:
-        return named + "the X server has no such screen";
+        return say(Texts::kXDisplay, display, say(Texts::kNoSuchScreen));
     default:
-        return named
-            + (systemError != 0 ? std::strerror(systemError)
-                                : "no X server there accepts the connection");
+        return say(Texts::kXDisplay, display,
+                   systemError != 0 ? systemErrorText(systemError).toStdString()
+                                    : say(Texts::kNoXServer));
     }
 }
 
@@ -69,14 +79,16 @@ std::optional<std::string> unreachableWayland()
     if (name.front() != '/') {
         const std::string runtime = environment("XDG_RUNTIME_DIR");
         if (runtime.empty())
-            return "the Wayland display '" + name + "': XDG_RUNTIME_DIR is not set";
+            return say(Texts::kWaylandRuntimeNotSet, name);
         path = runtime + "/" + name;
     }
-    const std::string named = "the Wayland display '" + name + "' (" + path + "): ";
+    const auto why = [&](int systemError) {
+        return say(Texts::kWaylandDisplay, name, path, systemErrorText(systemError).toStdString());
+    };
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path)
-        return named + std::strerror(ENAMETOOLONG);
+        return why(ENAMETOOLONG);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -86,7 +98,7 @@ std::optional<std::string> unreachableWayland()
     ::close(fd);
     if (result == 0)
         return std::nullopt;
-    return named + std::strerror(systemError);
+    return why(systemError);
 }
 
 // One line on every display Qt tried and why none could be reached; nothing
@@ -120,11 +132,11 @@ std::optional<std::string> whyNoDisplay()
             reason = unreachableWayland();
         if (!reason)
             return std::nullopt;
-        line += (line.empty() ? "dedarezava: Cannot open the window on " : "; nor on ") + *reason;
+        line += say(line.empty() ? Texts::kCannotOpenWindow : Texts::kNorOn, *reason);
     }
     if (line.empty())
         return std::nullopt;
-    return line + ".\n";
+    return "dedarezava: " + line + say(Texts::kEndOfSentence) + "\n";
 }
 
 } // namespace

@@ -131,8 +131,16 @@ private:
 void showErrorBox(QWidget *parent, const QString &message)
 {
     const QString caption = QString::fromUtf8(kApplicationTitle);
+    // Holds the box's own label once it is replaced: out of the box, so
+    // that a screen reader reads the message once, and alive until after
+    // the box, which copies its text on Ctrl+C.
+    QWidget replacedLabels;
     QMessageBox box(QMessageBox::Critical, caption, message + QLatin1Char('.'), QMessageBox::Ok,
                     parent);
+    // A dialog over its window: a title and a close button, nothing to
+    // minimise or maximise.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                       | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     box.setObjectName(QStringLiteral("ErrorBox"));
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
         // A spacer as wide as the caption needs holds the box open; Qt fixes
@@ -150,6 +158,7 @@ void showErrorBox(QWidget *parent, const QString &message)
             wrapping->setContentsMargins(label->contentsMargins());
             std::unique_ptr<QLayoutItem> replaced(grid->replaceWidget(label, wrapping));
             label->hide();
+            label->setParent(&replacedLabels);
         }
     }
     box.exec();

@@ -77,19 +77,20 @@ MainWindow::MainWindow(QWidget *parent, const RenderOptions &renderOptions)
         return qobject_cast<QLabel *>(built.byName.value(QString::fromUtf8(name)));
     };
     nameControlsForAssistiveTechnology(AccessibleControls{
-        {{{label("xLabel"), xBox},
-          {label("yLabel"), yBox},
-          {label("widthLabel"), widthBox},
-          {label("colorLabel"), colorBox},
-          {label("limitLabel"), limitBox}}},
-        paintBox, keptImage, progressBar, viewPanel, settingsPanel, limitPanel});
+        {{{label("xLabel"), xBox_},
+          {label("yLabel"), yBox_},
+          {label("widthLabel"), widthBox_},
+          {label("colorLabel"), colorBox_},
+          {label("limitLabel"), limitBox_}}},
+        paintBox_, keptImage_, progressBar_, viewPanel_, settingsPanel_, limitPanel_});
     display_ = std::make_unique<PacedDisplay>(PacedDisplay::Controls{
-        paintBox, keptImage, progressBar, drawButton, keyboard_});
+        paintBox_, keptImage_, progressBar_, drawButton_, keyboard_});
     connectCommands();
     connectMouse();
+    tellValues();
     showSaveState();
     modeButtons_[0]->setChecked(true);
-    drawButton->setFocus();
+    drawButton_->setFocus();
 }
 
 MainWindow::~MainWindow() = default;
@@ -101,34 +102,31 @@ void MainWindow::takeControls(const BuiltWindow &built)
         member = qobject_cast<T *>(built.byName.value(QString::fromUtf8(name)));
         Q_ASSERT(member);
     };
-    find(keptImage, "keptImage");
-    find(paintBox, "paintBox");
-    find(progressBar, "progressBar");
-    find(viewPanel, "viewPanel");
-    find(settingsPanel, "settingsPanel");
-    find(limitPanel, "limitPanel");
-    find(xBox, "xBox");
-    find(yBox, "yBox");
-    find(widthBox, "widthBox");
-    find(colorBox, "colorBox");
-    find(limitBox, "limitBox");
-    find(drawButton, "drawButton");
-    find(panLeftButton, "panLeftButton");
-    find(panRightButton, "panRightButton");
-    find(panUpButton, "panUpButton");
-    find(panDownButton, "panDownButton");
-    find(zoomOutButton, "zoomOutButton");
-    find(zoomInButton, "zoomInButton");
-    find(resetViewButton, "resetViewButton");
-    find(newColorButton, "newColorButton");
-    find(saveButton, "saveButton");
-    find(raiseLimitButton, "raiseLimitButton");
-    find(lowerLimitButton, "lowerLimitButton");
-    find(detailSwitch, "detailSwitch");
-    find(keepSwitch, "keepSwitch");
-    find(mandelbrotButton, "mandelbrotButton");
-    find(juliaButton, "juliaButton");
-    find(exponentialButton, "exponentialButton");
+    find(keptImage_, "keptImage");
+    find(paintBox_, "paintBox");
+    find(progressBar_, "progressBar");
+    find(viewPanel_, "viewPanel");
+    find(settingsPanel_, "settingsPanel");
+    find(limitPanel_, "limitPanel");
+    find(xBox_, "xBox");
+    find(yBox_, "yBox");
+    find(widthBox_, "widthBox");
+    find(colorBox_, "colorBox");
+    find(limitBox_, "limitBox");
+    find(drawButton_, "drawButton");
+    find(panLeftButton_, "panLeftButton");
+    find(panRightButton_, "panRightButton");
+    find(panUpButton_, "panUpButton");
+    find(panDownButton_, "panDownButton");
+    find(zoomOutButton_, "zoomOutButton");
+    find(zoomInButton_, "zoomInButton");
+    find(resetViewButton_, "resetViewButton");
+    find(newColorButton_, "newColorButton");
+    find(saveButton_, "saveButton");
+    find(raiseLimitButton_, "raiseLimitButton");
+    find(lowerLimitButton_, "lowerLimitButton");
+    find(detailSwitch_, "detailSwitch");
+    find(keepSwitch_, "keepSwitch");
     for (std::size_t m = 0; m < std::size(kRenderModes); ++m)
         find(modeButtons_[m], modeButtonName(kRenderModes[m]));
 }
@@ -136,19 +134,19 @@ void MainWindow::takeControls(const BuiltWindow &built)
 void MainWindow::connectCommands()
 {
     const std::pair<QAbstractButton *, void (MainWindow::*)()> commands[] = {
-        {drawButton, &MainWindow::draw},
-        {panLeftButton, &MainWindow::panLeft},
-        {panRightButton, &MainWindow::panRight},
-        {panUpButton, &MainWindow::panUp},
-        {panDownButton, &MainWindow::panDown},
-        {zoomOutButton, &MainWindow::zoomOut},
-        {zoomInButton, &MainWindow::zoomIn},
-        {resetViewButton, &MainWindow::resetView},
-        {newColorButton, &MainWindow::newColor},
-        {saveButton, &MainWindow::save},
-        {raiseLimitButton, &MainWindow::raiseLimit},
-        {lowerLimitButton, &MainWindow::lowerLimit},
-        {keepSwitch, &MainWindow::keepSwitchClicked},
+        {drawButton_, &MainWindow::draw},
+        {panLeftButton_, &MainWindow::panLeft},
+        {panRightButton_, &MainWindow::panRight},
+        {panUpButton_, &MainWindow::panUp},
+        {panDownButton_, &MainWindow::panDown},
+        {zoomOutButton_, &MainWindow::zoomOut},
+        {zoomInButton_, &MainWindow::zoomIn},
+        {resetViewButton_, &MainWindow::resetView},
+        {newColorButton_, &MainWindow::newColor},
+        {saveButton_, &MainWindow::save},
+        {raiseLimitButton_, &MainWindow::raiseLimit},
+        {lowerLimitButton_, &MainWindow::lowerLimit},
+        {keepSwitch_, &MainWindow::keepSwitchClicked},
     };
     for (const auto &[button, command] : commands)
         connect(button, &QAbstractButton::clicked, this, [this, c = command] { runCommand(c); });
@@ -220,8 +218,8 @@ void MainWindow::runCommand(std::function<void()> command)
 
 void MainWindow::connectMouse()
 {
-    mouse_ = new PictureMouse(paintBox, this);
-    paintBox->setFocusPolicy(Qt::ClickFocus);  // for the Menu key; not a tab stop
+    mouse_ = new PictureMouse(paintBox_, this);
+    paintBox_->setFocusPolicy(Qt::ClickFocus);  // for the Menu key; not a tab stop
     connect(mouse_, &PictureMouse::wheeled, this, [this](int notches, QPointF at) {
         // Notches that come faster than they are drawn are drawn together.
         pendingNotches_ += notches;
@@ -240,7 +238,7 @@ void MainWindow::connectMouse()
             },
             Qt::QueuedConnection);
     });
-    connect(mouse_, &PictureMouse::dragging, paintBox, &PaintBox::setOffset);
+    connect(mouse_, &PictureMouse::dragging, paintBox_, &PaintBox::setOffset);
     connect(mouse_, &PictureMouse::dragged, this,
             [this](QPointF by) { runCommand([this, by] { dragBy(by); }); });
     connect(mouse_, &PictureMouse::menuAsked, this, &MainWindow::showPictureMenu);
@@ -306,10 +304,36 @@ void MainWindow::showText(QLineEdit *edit, const QString &text)
     edit->setCursorPosition(0);
 }
 
+void MainWindow::showValue(QLineEdit *edit, const QString &text)
+{
+    showText(edit, text);
+    tellValue(edit, text);
+}
+
+// The value whole where it always holds: typed text changes nothing, and a
+// long number does not fit its box.
+void MainWindow::tellValue(QLineEdit *edit, const QString &text)
+{
+    edit->setToolTip(QString::fromUtf8("描画に使う値: %1").arg(text));
+    edit->setAccessibleDescription(edit->toolTip());
+}
+
+// At start-up the boxes keep the window's own texts ("0.0" for y).
+void MainWindow::tellValues()
+{
+    tellValue(xBox_, text(params_.x));
+    tellValue(yBox_, text(params_.y));
+    tellValue(widthBox_, text(params_.w));
+    tellValue(limitBox_, numberText(params_.iterationLimit));
+    tellValue(colorBox_, numberText(params_.colorNumber));
+}
+
 void MainWindow::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange) {
         decimalSeparator_ = systemDecimalSeparator();
+        tellValues();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -331,11 +355,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::draw()
 {
-    const RenderSwitches switches{selectedMode(), detailSwitch->isChecked()};
+    const RenderSwitches switches{selectedMode(), detailSwitch_->isChecked()};
     history_.drawn({params_, switches.mode});
     drawnOnce_ = true;
-    const bool keep = keepSwitch->isChecked();
-    describePicture(*paintBox, *keptImage, params_, switches, keep);
+    const bool keep = keepSwitch_->isChecked();
+    describePicture(*paintBox_, *keptImage_, params_, switches, keep);
     rendering_ = true;
     const auto rendered = qScopeGuard([this] { rendering_ = false; });
     display_->beginRender(keep);
@@ -356,64 +380,64 @@ void MainWindow::draw()
 void MainWindow::panLeft()
 {
     ::panLeft(params_);
-    showText(xBox, text(params_.x));
+    showValue(xBox_, text(params_.x));
 }
 
 void MainWindow::panRight()
 {
     ::panRight(params_);
-    showText(xBox, text(params_.x));
+    showValue(xBox_, text(params_.x));
 }
 
 void MainWindow::panUp()
 {
     ::panUp(params_);
-    showText(yBox, text(params_.y));
+    showValue(yBox_, text(params_.y));
 }
 
 void MainWindow::panDown()
 {
     ::panDown(params_);
-    showText(yBox, text(params_.y));
+    showValue(yBox_, text(params_.y));
 }
 
 void MainWindow::zoomOut()
 {
     ::zoomOut(params_);
-    showText(widthBox, text(params_.w));
+    showValue(widthBox_, text(params_.w));
 }
 
 void MainWindow::zoomIn()
 {
     ::zoomIn(params_);
-    showText(widthBox, text(params_.w));
+    showValue(widthBox_, text(params_.w));
 }
 
 void MainWindow::resetView()
 {
     ::resetView(params_, selectedMode());
-    showText(xBox, text(params_.x));
-    showText(yBox, text(params_.y));
-    showText(widthBox, text(params_.w));
-    showText(limitBox, numberText(params_.iterationLimit));
+    showValue(xBox_, text(params_.x));
+    showValue(yBox_, text(params_.y));
+    showValue(widthBox_, text(params_.w));
+    showValue(limitBox_, numberText(params_.iterationLimit));
 }
 
 void MainWindow::newColor()
 {
     ::newColor(params_, currentTimeSeconds());
-    showText(colorBox, numberText(params_.colorNumber));
+    showValue(colorBox_, numberText(params_.colorNumber));
 }
 
 void MainWindow::raiseLimit()
 {
     ::raiseLimit(params_);
-    showText(limitBox, numberText(params_.iterationLimit));
+    showValue(limitBox_, numberText(params_.iterationLimit));
 }
 
 void MainWindow::lowerLimit()
 {
     ::lowerLimit(params_);
-    showText(limitBox, numberText(params_.iterationLimit));
+    showValue(limitBox_, numberText(params_.iterationLimit));
 }
 
 void MainWindow::save()
@@ -423,7 +447,7 @@ void MainWindow::save()
         return;
     saveFileName_ = *path;
     try {
-        savePicture(keptImage->picture(), *path);
+        savePicture(keptImage_->picture(), *path);
     } catch (const SaveError &error) {
         reportError(saveFailureText(error));
     } catch (const std::bad_alloc &) {
@@ -436,23 +460,23 @@ void MainWindow::save()
 // it on again waits for the next render.
 void MainWindow::keepSwitchClicked()
 {
-    if (!keepSwitch->isChecked())
+    if (!keepSwitch_->isChecked())
         keptPictureSavable_ = false;
     showSaveState();
 }
 
 void MainWindow::showSaveState()
 {
-    saveButton->setEnabled(keptPictureSavable_);
+    saveButton_->setEnabled(keptPictureSavable_);
 }
 
 void MainWindow::showView()
 {
-    showText(xBox, text(params_.x));
-    showText(yBox, text(params_.y));
-    showText(widthBox, text(params_.w));
-    showText(limitBox, numberText(params_.iterationLimit));
-    showText(colorBox, numberText(params_.colorNumber));
+    showValue(xBox_, text(params_.x));
+    showValue(yBox_, text(params_.y));
+    showValue(widthBox_, text(params_.w));
+    showValue(limitBox_, numberText(params_.iterationLimit));
+    showValue(colorBox_, numberText(params_.colorNumber));
 }
 
 void MainWindow::wheelAt(int notches, QPointF at)
@@ -513,5 +537,5 @@ void MainWindow::copyPicture()
 {
     if (!drawnOnce_)
         return;
-    QGuiApplication::clipboard()->setImage(paintBox->pixels().convertToFormat(QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setImage(paintBox_->pixels().convertToFormat(QImage::Format_RGB32));
 }

@@ -77,34 +77,6 @@ public:
     // The picture on the screen to the clipboard, as an image.
     void copyPicture();
 
-    KeptImage *keptImage = nullptr;
-    PaintBox *paintBox = nullptr;
-    QProgressBar *progressBar = nullptr;
-    QFrame *viewPanel = nullptr;      // the view, its commands and Draw
-    QFrame *settingsPanel = nullptr;  // saving, the switches, the mode and the colour
-    QFrame *limitPanel = nullptr;     // the iteration limit
-    QLineEdit *xBox = nullptr;
-    QLineEdit *yBox = nullptr;
-    QLineEdit *widthBox = nullptr;
-    QLineEdit *colorBox = nullptr;
-    QLineEdit *limitBox = nullptr;
-    QPushButton *drawButton = nullptr;
-    QPushButton *panLeftButton = nullptr;
-    QPushButton *panRightButton = nullptr;
-    QPushButton *panUpButton = nullptr;
-    QPushButton *panDownButton = nullptr;
-    QPushButton *zoomOutButton = nullptr;
-    QPushButton *zoomInButton = nullptr;
-    QPushButton *resetViewButton = nullptr;
-    QPushButton *newColorButton = nullptr;
-    QPushButton *saveButton = nullptr;
-    QPushButton *raiseLimitButton = nullptr;
-    QPushButton *lowerLimitButton = nullptr;
-    QCheckBox *detailSwitch = nullptr;
-    QCheckBox *keepSwitch = nullptr;
-    QRadioButton *mandelbrotButton = nullptr;
-    QRadioButton *juliaButton = nullptr;
-    QRadioButton *exponentialButton = nullptr;
     // Made the first time it is needed: building a file dialog costs more
     // than the rest of the window.
     QFileDialog *saveDialog();
@@ -130,8 +102,38 @@ private:
     RenderMode selectedMode() const;
     QString text(double value) const;
     static void showText(QLineEdit *edit, const QString &text);
+    static void showValue(QLineEdit *edit, const QString &text);
+    static void tellValue(QLineEdit *edit, const QString &text);
+    void tellValues();
     void showSaveState();
 
+    // The controls, found by their names once the window is built; tests
+    // find them by the same names.
+    KeptImage *keptImage_ = nullptr;
+    PaintBox *paintBox_ = nullptr;
+    QProgressBar *progressBar_ = nullptr;
+    QFrame *viewPanel_ = nullptr;      // the view, its commands and Draw
+    QFrame *settingsPanel_ = nullptr;  // saving, the switches, the mode and the colour
+    QFrame *limitPanel_ = nullptr;     // the iteration limit
+    QLineEdit *xBox_ = nullptr;
+    QLineEdit *yBox_ = nullptr;
+    QLineEdit *widthBox_ = nullptr;
+    QLineEdit *colorBox_ = nullptr;
+    QLineEdit *limitBox_ = nullptr;
+    QPushButton *drawButton_ = nullptr;
+    QPushButton *panLeftButton_ = nullptr;
+    QPushButton *panRightButton_ = nullptr;
+    QPushButton *panUpButton_ = nullptr;
+    QPushButton *panDownButton_ = nullptr;
+    QPushButton *zoomOutButton_ = nullptr;
+    QPushButton *zoomInButton_ = nullptr;
+    QPushButton *resetViewButton_ = nullptr;
+    QPushButton *newColorButton_ = nullptr;
+    QPushButton *saveButton_ = nullptr;
+    QPushButton *raiseLimitButton_ = nullptr;
+    QPushButton *lowerLimitButton_ = nullptr;
+    QCheckBox *detailSwitch_ = nullptr;
+    QCheckBox *keepSwitch_ = nullptr;
     Keyboard *keyboard_ = nullptr;
     QRadioButton *modeButtons_[std::size(kRenderModes)] = {};  // in kRenderModes' order
     std::unique_ptr<PacedDisplay> display_;

@@ -39,6 +39,7 @@ void PacedDisplay::endRender()
     rendering_ = false;
     c_.drawButton->setEnabled(true);
     present(c_.drawButton);
+    heldInput_.release();
 }
 
 void PacedDisplay::plotColumn(int x, int top, std::span<const TColor> colors)
@@ -122,9 +123,38 @@ void PacedDisplay::present(QWidget *syncThrough)
         // What the window system asks of the window (a compositor's
         // configure, an expose, a state change and the window's answer) is
         // handled here, once a frame; the user's input waits for the end.
+        QCoreApplication::instance()->installEventFilter(&heldInput_);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::instance()->removeEventFilter(&heldInput_);
         forgetPixelAddresses();
         c_.progressBar->setUpdatesEnabled(false);
     }
     lastFrame_ = clock_();
+}
+
+bool PacedDisplay::HeldInput::eventFilter(QObject *receiver, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        held_.emplace_back(receiver, event->clone());
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Posted, so that they arrive after the command now running, as the window
+// system's queued input does.
+void PacedDisplay::HeldInput::release()
+{
+    for (auto &[receiver, event] : held_) {
+        if (receiver)
+            QCoreApplication::postEvent(receiver, event.release());
+    }
+    held_.clear();
 }

@@ -2,13 +2,17 @@
 
 #include "rendertarget.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QRgb>
 
 #include <chrono>
 #include <climits>
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 class KeptImage;
 class KeptPicture;
@@ -52,6 +56,21 @@ public:
     void show() override;
 
 private:
+    // Keys and clicks that reach the program between two frames of a render,
+    // kept in order for after it. The window system's own input waits in
+    // Qt's queue by itself; what is posted or sent to a window (by an input
+    // method, an assistive technology or a test) is delivered by the same
+    // call that lets the window system in, and would otherwise be judged by
+    // the render's state: a P with Draw disabled, dropped.
+    class HeldInput : public QObject {
+    public:
+        bool eventFilter(QObject *receiver, QEvent *event) override;
+        void release();
+
+    private:
+        std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+    };
+
     // Bounds of the pixels written since the last frame.
     struct Changed {
         int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
@@ -74,6 +93,7 @@ private:
 
     Controls c_;
     Clock clock_;
+    HeldInput heldInput_;
     bool rendering_ = false;
     bool keep_ = false;
     std::chrono::nanoseconds lastFrame_{};

@@ -207,8 +207,9 @@ SaveDialog::SaveDialog(QWidget *parent) : QFileDialog(parent)
 
 // Wide enough for what the list typically shows: a picture's name of some
 // twenty characters, a size up to four digits and two decimals, a
-// picture's or a folder's type, a date and time; the side bar for its
-// places' names. Done once the dialog has its first layout, and only then:
+// picture's, a folder's or a text file's type (the longest of the common
+// ones, listed after a pattern such as *), a date and time; the side bar
+// for its places' names. Done once the dialog has its first layout, and only then:
 // the user's own widths stay.
 void SaveDialog::fitColumns()
 {
@@ -222,6 +223,7 @@ void SaveDialog::fitColumns()
         {QStringLiteral("mandelbrot-zoom-0001.bmp")},
         {locale().formattedDataSize(1023 * 1024)},
         {japaneseFileTypes().typeOfName(QStringLiteral("fractal.bmp")),
+         japaneseFileTypes().typeOfName(QStringLiteral("notes.txt")),
          QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms")},
         {locale().toString(QDateTime(QDate(2026, 12, 28), QTime(20, 58)), QLocale::ShortFormat)},
     };

@@ -9,6 +9,7 @@
 #include "savepicture.h"
 #include "screencolor.h"
 #include "tcolor.h"
+#include "windowcontrols.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QImageReader>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QHash>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -230,6 +233,8 @@ private slots:
     void progressOfALongRender();
     void noProgressWhenQuietOrNotATerminal_data();
     void noProgressWhenQuietOrNotATerminal();
+    void userLanguage_data();
+    void userLanguage();
 };
 
 void CommandLineTest::arguments_data()
@@ -508,20 +513,20 @@ void CommandLineTest::batchRenderIsTheWindowsSavedFile()
     form.askSaveFileName = [&](const QString &) { return std::optional<QString>(windowFile); };
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
-    (mode == 1 ? form.mandelbrotButton : mode == 2 ? form.juliaButton : form.exponentialButton)
+    (mode == 1 ? control<QRadioButton>(form, "mandelbrotButton") : mode == 2 ? control<QRadioButton>(form, "juliaButton") : control<QRadioButton>(form, "exponentialButton"))
         ->setChecked(true);
-    form.detailSwitch->setChecked(detailed);
-    form.keepSwitch->click();
+    control<QCheckBox>(form, "detailSwitch")->setChecked(detailed);
+    control<QCheckBox>(form, "keepSwitch")->click();
     ViewParameters &p = form.viewParameters();
     p.x = x;
     p.y = y;
     p.w = w;
     p.iterationLimit = limit;
     p.colorNumber = color;
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     // An exponential render leaves Save as it was; the kept picture is there.
-    form.saveButton->setEnabled(true);
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->setEnabled(true);
+    control<QPushButton>(form, "saveButton")->click();
     QVERIFY(reported.isEmpty());
     const QByteArray saved = readAll(windowFile);
     QCOMPARE(saved.size(), 120054);
@@ -1135,6 +1140,108 @@ void CommandLineTest::noProgressWhenQuietOrNotATerminal()
         QCOMPARE(readAll(QFile::decodeName(errFile)), QByteArray());
     }
     QCOMPARE(kindOf(readAll(dir.filePath(QStringLiteral("p.bmp")))), QByteArray("bmp"));
+}
+
+void CommandLineTest::userLanguage_data()
+{
+    // The locale settings as "NAME=value ..." (the rest unset), the
+    // arguments, and the start of standard output or the one line on
+    // standard error. Japanese for a ja locale, English for any other; the
+    // first of LC_ALL, LC_MESSAGES and LANG that is set and not empty
+    // decides, as for the C library's messages. The system's reason is in
+    // the line's language: ENOENT for a missing folder, ENOSPC from
+    // /dev/full.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QStringList help{"--help"};
+    const QStringList missingFolder{"--render", "nodir/x.bmp"};
+    const QString englishHelp = QStringLiteral("Usage: dedarezava [--render FILE [options]]\n");
+    const QString japaneseHelp = QString::fromUtf8("使用法: dedarezava [--render FILE [オプション]]\n");
+    QTest::newRow("no locale set") << "" << help << 0 << englishHelp << "";
+    QTest::newRow("LANG ja") << "LANG=ja_JP.UTF-8" << help << 0 << japaneseHelp << "";
+    QTest::newRow("LANG ja without a country") << "LANG=ja" << help << 0 << japaneseHelp << "";
+    QTest::newRow("LANG German") << "LANG=de_DE.UTF-8" << help << 0 << englishHelp << "";
+    QTest::newRow("LC_MESSAGES before LANG")
+        << "LANG=C.UTF-8 LC_MESSAGES=ja_JP.UTF-8" << help << 0 << japaneseHelp << "";
+    QTest::newRow("LC_ALL before LC_MESSAGES")
+        << "LC_ALL=C.UTF-8 LC_MESSAGES=ja_JP.UTF-8" << help << 0 << englishHelp << "";
+    QTest::newRow("an empty LC_ALL counts as unset")
+        << "LC_ALL= LANG=ja_JP.UTF-8" << help << 0 << japaneseHelp << "";
+    QTest::newRow("version in Japanese")
+        << "LANG=ja_JP.UTF-8" << QStringList{"--version"} << 0
+        << QStringLiteral("dedarezava " DEDAREZAVA_VERSION "\nCopyright (C) 2026 Dirararev\n")
+        << "";
+    QTest::newRow("missing folder in English")
+        << "LANG=C.UTF-8" << missingFolder << 2 << ""
+        << "dedarezava: Cannot write the file 'nodir/x.bmp' given to '--render': No such file or "
+           "directory.";
+    QTest::newRow("missing folder in Japanese")
+        << "LANG=ja_JP.UTF-8" << missingFolder << 2 << ""
+        << QString::fromUtf8("dedarezava: '--render' に指定されたファイル 'nodir/x.bmp' に"
+                             "書き込めません: そのようなファイルやディレクトリはありません。");
+    QTest::newRow("full disk in Japanese")
+        << "LANG=ja_JP.UTF-8" << QStringList{"--render", "/dev/full"} << 2 << ""
+        << QString::fromUtf8("dedarezava: '--render' に指定されたファイル '/dev/full' に"
+                             "書き込めません: デバイスに空き領域がありません。");
+    QTest::newRow("bad value in Japanese")
+        << "LANG=ja_JP.UTF-8" << QStringList{"--render", "x.bmp", "--color", "300"} << 2 << ""
+        << QString::fromUtf8("dedarezava: '--color' の値 '300' は使えません: 0 から 299 までの"
+                             "整数を指定してください。");
+    QTest::newRow("BMP past 4 GiB in Japanese")
+        << "LANG=ja_JP.UTF-8" << QStringList{"--render", "x.bmp", "--size", "40000x40000"} << 2
+        << ""
+        << QString::fromUtf8("dedarezava: 40000 x 40000 の画像は 4 GiB を超え、BMP ファイルには"
+                             "収まりません。PNG なら収まります: '--format png' を付けるか、.png "
+                             "で終わる名前にしてください。");
+    // Qt's parser finds these; the line is still the user's language.
+    QTest::newRow("missing value in Japanese")
+        << "LANG=ja_JP.UTF-8" << QStringList{"--render", "x.bmp", "--limit"} << 2 << ""
+        << QString::fromUtf8("dedarezava: '--limit' の後に値がありません。");
+    QTest::newRow("unknown option in Japanese")
+        << "LANG=ja_JP.UTF-8" << QStringList{"-reverse"} << 2 << ""
+        << QString::fromUtf8("dedarezava: '-reverse' というオプションはありません。");
+}
+
+void CommandLineTest::userLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    const QByteArrayList variables{"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+    QHash<QByteArray, std::optional<QByteArray>> saved;
+    for (const QByteArray &name : variables) {
+        saved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+        qunsetenv(name);
+    }
+    const auto restore = qScopeGuard([&] {
+        for (const QByteArray &name : variables) {
+            if (saved[name])
+                qputenv(name, *saved[name]);
+            else
+                qunsetenv(name);
+        }
+    });
+    for (const QString &setting : locale.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        qputenv(setting.section(QLatin1Char('='), 0, 0).toLatin1(),
+                setting.section(QLatin1Char('='), 1).toLatin1());
+
+    QTemporaryDir dir;
+    ChildOptions options;
+    options.workingDirectory = QFile::encodeName(dir.path());
+    const ChildRun run = runProgram(args, options);
+    QCOMPARE(run.exitCode, exitCode);
+    if (out.isEmpty())
+        QCOMPARE(run.out, QByteArray());
+    else
+        QVERIFY2(QString::fromUtf8(run.out).startsWith(out), run.out.left(200).constData());
+    QCOMPARE(QString::fromUtf8(run.err), err.isEmpty() ? QString() : err + QLatin1Char('\n'));
 }
 
 QTEST_MAIN(CommandLineTest)

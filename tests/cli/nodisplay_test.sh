@@ -46,7 +46,28 @@ rows=(
 "Wayland display without a socket|QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=nosuch XDG_RUNTIME_DIR=$runtime|^dedarezava: Cannot open the window on the Wayland display 'nosuch' \($runtime/nosuch\): No such file or directory\.\$"
 "both tried, Wayland first, as Qt does|WAYLAND_DISPLAY=nosuch XDG_RUNTIME_DIR=$runtime DISPLAY=:$free|^dedarezava: Cannot open the window on the Wayland display 'nosuch' \($runtime/nosuch\): No such file or directory; nor on the X display ':$free': [A-Z][^:]*\.\$"
 "no runtime folder for Wayland, which libwayland would say in its own words|QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=nosuch|^dedarezava: Cannot open the window on the Wayland display 'nosuch': XDG_RUNTIME_DIR is not set\.\$"
+# In Japanese for a ja locale, the system's reason too (no Latin letter in
+# it), whether or not the system has the locale and its catalogue.
+"no display at all, in Japanese|LANG=ja_JP.UTF-8|^dedarezava: ウィンドウを開くディスプレイがありません .*'--render FILE' ならディスプレイなしで画像を書き込めます。\$"
+"X display without a server, in Japanese|LANG=ja_JP.UTF-8 DISPLAY=:$free|^dedarezava: ウィンドウを開けません: X ディスプレイ ':$free': [^A-Za-z:]+。\$"
+"both tried, in Japanese|LC_MESSAGES=ja_JP.UTF-8 WAYLAND_DISPLAY=nosuch XDG_RUNTIME_DIR=$runtime DISPLAY=:$free|^dedarezava: ウィンドウを開けません: Wayland ディスプレイ 'nosuch' \($runtime/nosuch\): そのようなファイルやディレクトリはありません。X ディスプレイ ':$free': [^A-Za-z:]+。\$"
 )
+# A system in another language, whose C library speaks it (a locale of the
+# test's own, through LOCPATH): the line is English, the reason too, as
+# no X server's socket is found or answers.
+locales="$dir/locales"
+mkdir "$locales"
+for locale in de_DE ja_JP; do
+    localedef -i "$locale" -f UTF-8 "$locales/$locale.UTF-8" 2>/dev/null || true
+done
+if [ -d "$locales/de_DE.UTF-8" ] && [ -d "$locales/ja_JP.UTF-8" ]; then
+    rows+=(
+"German system, English line|LOCPATH=$locales LC_ALL=de_DE.UTF-8 DISPLAY=:$free|^dedarezava: Cannot open the window on the X display ':$free': (Connection refused|No such file or directory)\.\$"
+"Japanese system, Japanese line|LOCPATH=$locales LC_ALL=ja_JP.UTF-8 DISPLAY=:$free|^dedarezava: ウィンドウを開けません: X ディスプレイ ':$free': [^A-Za-z:]+。\$"
+    )
+else
+    echo "SKIP: the German and Japanese system rows: localedef cannot make those locales here"
+fi
 for row in "${rows[@]}"; do
     IFS='|' read -r what variables expected <<<"$row"
     status=0

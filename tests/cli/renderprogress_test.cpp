@@ -4,6 +4,7 @@
 #include "renderprogress.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <fcntl.h>
@@ -198,23 +199,43 @@ void RenderProgressTest::erasingBlanksWhatWasShown()
 
 void RenderProgressTest::lineFitsTheTerminal_data()
 {
+    QTest::addColumn<QByteArray>("language");  // LANG
     QTest::addColumn<int>("columns");
-    QTest::addColumn<int>("shownLength");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("shownColumns");
 
-    const int full = int(RenderProgress::text(1, 4, 1s).size());  // 61 characters
+    const QString full = QStringLiteral("dedarezava: 25% of the columns, 0:01 elapsed, about 0:03 left");
+    const int length = int(full.size());  // 61 characters, a column each
     // A line in the last column makes the terminal wrap, and erasing with
     // a carriage return would leave the first part behind: one column stays
     // free.
-    QTest::newRow("80 columns: the whole line") << 80 << full;
-    QTest::newRow("exactly one more column") << full + 1 << full;
-    QTest::newRow("as wide as the line") << full << full - 1;
-    QTest::newRow("40 columns") << 40 << 39;
+    QTest::newRow("80 columns: the whole line") << QByteArray("C.UTF-8") << 80 << full << length;
+    QTest::newRow("exactly one more column")
+        << QByteArray("C.UTF-8") << length + 1 << full << length;
+    QTest::newRow("as wide as the line")
+        << QByteArray("C.UTF-8") << length << full.left(length - 1) << length - 1;
+    QTest::newRow("40 columns") << QByteArray("C.UTF-8") << 40 << full.left(39) << 39;
+    // Kanji, kana and the ideographic comma take two columns each:
+    // "dedarezava: 列の 25% を描画、経過 0:01、残り約 0:03" is 12 + 4 + 5 + 12 + 5
+    // + 8 + 5 = 51 columns in 43 characters (129 bytes).
+    const QString japanese = QString::fromUtf8("dedarezava: 列の 25% を描画、経過 0:01、残り約 0:03");
+    QTest::newRow("Japanese, 80 columns") << QByteArray("ja_JP.UTF-8") << 80 << japanese << 51;
+    // 39 usable columns: up to " 0:01" is 38, the comma after it would be
+    // 40; no character is cut in half.
+    QTest::newRow("Japanese, 40 columns")
+        << QByteArray("ja_JP.UTF-8") << 40
+        << QString::fromUtf8("dedarezava: 列の 25% を描画、経過 0:01") << 38;
 }
 
 void RenderProgressTest::lineFitsTheTerminal()
 {
+    QFETCH(QByteArray, language);
     QFETCH(int, columns);
-    QFETCH(int, shownLength);
+    QFETCH(QString, shown);
+    QFETCH(int, shownColumns);
+    const QByteArray previous = qgetenv("LC_ALL");
+    qputenv("LC_ALL", language);
+    const auto restore = qScopeGuard([&] { qputenv("LC_ALL", previous); });
     int master = -1;
     int slave = -1;
     winsize size {};
@@ -227,29 +248,28 @@ void RenderProgressTest::lineFitsTheTerminal()
     ::tcsetattr(slave, TCSANOW, &raw);
     ::fcntl(master, F_SETFL, O_NONBLOCK);
     FakeClock clock;
-    QByteArray shown;
     {
         RenderProgress progress(slave, clock.function());
         clock.now += 1s;
         progress.update(1, 4);
         progress.erase();
     }
+    // Erased with as many spaces as the line took columns.
+    const QByteArray expected = '\r' + shown.toUtf8() + '\r' + QByteArray(shownColumns, ' ') + '\r';
     // The terminal passes the bytes on in its own time.
-    const qsizetype length = 3 + 2 * qsizetype(shownLength);
+    QByteArray written;
     QDeadlineTimer deadline(10000);
-    while (shown.size() < length && !deadline.hasExpired()) {
+    while (written.size() < expected.size() && !deadline.hasExpired()) {
         char buffer[1024];
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n > 0)
-            shown.append(buffer, n);
+            written.append(buffer, n);
         else
             QTest::qSleep(5);
     }
     ::close(slave);
     ::close(master);
-    const QByteArray expected = QByteArray::fromStdString(RenderProgress::text(1, 4, 1s))
-                                    .left(shownLength);
-    QCOMPARE(shown, '\r' + expected + '\r' + QByteArray(shownLength, ' ') + '\r');
+    QCOMPARE(written, expected);
 }
 
 QTEST_GUILESS_MAIN(RenderProgressTest)

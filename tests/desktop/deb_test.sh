@@ -51,6 +51,7 @@ has -rw-r--r-- "share/metainfo/$id.metainfo.xml"
 has -rw-r--r-- share/doc/dedarezava/copyright
 has -rw-r--r-- share/doc/dedarezava/changelog.gz
 has -rw-r--r-- share/man/man1/dedarezava.1.gz
+has -rw-r--r-- share/man/ja/man1/dedarezava.1.gz
 for size in 32 64 128 256; do
     has -rw-r--r-- "share/icons/hicolor/${size}x$size/apps/dedarezava.png"
 done
@@ -86,7 +87,9 @@ grep -q "<developer_name>$holder</developer_name>" \
     "$fsys/usr/share/metainfo/org.dedarezava.Dedarezava.metainfo.xml" \
     || fail "the metainfo's developer is not '$holder'"
 # The command line writes PNG as well as BMP, and the description says so.
-field Description | grep -q 'BMP or PNG' || fail "Description: $(field Description)"
+# Read whole, as below: a pipe into grep -q could fail the writer with SIGPIPE.
+description=$(field Description)
+[[ $description == *'BMP or PNG'* ]] || fail "Description: $description"
 
 # The manual page is the packaged program's: its version, every option its
 # --help names, and the copyright holder of the copyright file.
@@ -109,7 +112,7 @@ section() { sed -n "/^$1\$/,/^[A-Z]/p" <<<"$manual" | sed '1d;$d'; }
 copyright_lines=$(section COPYRIGHT | sed 's/^ *//' | grep -v '^$')
 [ "$(sed -n 1p <<<"$copyright_lines")" = "Copyright © 2026 $holder" ] \
     || fail "manual page's copyright line: $(sed -n 1p <<<"$copyright_lines")"
-sed -n 2p <<<"$copyright_lines" | grep -q '^License MIT' \
+[[ $(sed -n 2p <<<"$copyright_lines") == 'License MIT'* ]] \
     || fail "manual page's licence is not on a line of its own: $copyright_lines"
 grep -qx " *Written by $holder\." <<<"$(section AUTHOR)" || fail "manual page's author"
 # The window's part names every button's key, plain and with Alt, the keep
@@ -121,6 +124,25 @@ done
 for keys in "4, 6" "8, 2" "-, +" "D " "P " "C " "9, 3" "S "; do
     grep -qE -- "^ {7}$keys" <<<"$window" || fail "the manual's window part lacks the keys $keys"
 done
+
+# The Japanese page beside it: made from the Japanese --help, its sections
+# named in Japanese in the same order, every option, the same keys and the
+# author in Japanese.
+manual=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --nj -l "$fsys/usr/share/man/ja/man1/dedarezava.1.gz" 2>/dev/null)
+sections=$(grep -E '^[^ ]' <<<"$manual" | sed -n '2,$p' | sed '$d' | tr '\n' ' ')
+[ "$sections" = "名前 書式 説明 ウィンドウ 例 作者 著作権 " ] \
+    || fail "Japanese manual page's sections: $sections"
+japanese_help=$(LC_ALL=ja_JP.UTF-8 "$fsys/usr/bin/dedarezava" --help)
+[[ $japanese_help == 使用法:* ]] || fail "--help under ja_JP.UTF-8 is not Japanese: $japanese_help"
+for option in $options; do
+    grep -qF -- "$option" <<<"$manual" || fail "Japanese manual page lacks $option"
+done
+window=$(sed -n '/^ウィンドウ$/,/^例$/p' <<<"$manual")
+for keys in "4, 6" "8, 2" "-, +" "D " "P " "C " "9, 3" "S "; do
+    grep -qE -- "^ {7}$keys" <<<"$window" || fail "the Japanese window part lacks the keys $keys"
+done
+grep -qx " *作者 $holder。" <<<"$(sed -n '/^作者$/,/^著作権$/p' <<<"$manual")" \
+    || fail "Japanese manual page's author"
 
 # Debian's checker, at its most talkative, says nothing: no tag, and no word
 # about running as root, as CI does.

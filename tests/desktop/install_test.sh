@@ -28,6 +28,7 @@ share/icons/hicolor/128x128/apps/dedarezava.png
 share/icons/hicolor/256x256/apps/dedarezava.png
 share/icons/hicolor/32x32/apps/dedarezava.png
 share/icons/hicolor/64x64/apps/dedarezava.png
+share/man/ja/man1/dedarezava.1.gz
 share/man/man1/dedarezava.1.gz
 share/metainfo/$id.metainfo.xml"
 actual=$(cd "$usr" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
@@ -59,7 +60,8 @@ grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "project_li
 grep -Eq '<metadata_license>(FSFAP|CC0-1.0)</metadata_license>' "$metainfo" \
     || fail "metadata_license"
 grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "content rating"
-if grep -E 'https?://' "$metainfo" | grep -qv 'xmlns'; then
+urls=$(grep -E 'https?://' "$metainfo" || true)
+if [[ -n $urls ]] && grep -qv 'xmlns' <<<"$urls"; then
     fail "metainfo refers to the network"
 fi
 
@@ -72,6 +74,13 @@ japanese() { LC_ALL=C.UTF-8 grep -qP '[\x{3040}-\x{30ff}\x{3400}-\x{9fff}\x{ff61
 for field in GenericName Comment Keywords; do
     english "$(key "$field")" || fail "$field is not English: '$(key "$field")'"
     japanese "$(key "$field\\[ja\\]")" || fail "$field[ja] is not Japanese: '$(key "$field\\[ja\\]")'"
+done
+# A search for a mode by the window's own word finds the entry: its radio
+# buttons' captions, in their half-width and full-width katakana, and the
+# exponential map's 超越関数.
+IFS=';' read -ra keywords_ja <<<"$(key 'Keywords\[ja\]')"
+for word in 超越関数 マンデルブロ ジュリア ﾏﾝﾃﾞﾙﾌﾞﾛ ｼﾞｭﾘｱ; do
+    [[ " ${keywords_ja[*]} " == *" $word "* ]] || fail "Keywords[ja] lacks $word: ${keywords_ja[*]}"
 done
 # The metainfo's summary and every paragraph of its description, each
 # followed by its Japanese version.

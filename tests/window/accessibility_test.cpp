@@ -1,13 +1,16 @@
 // What assistive technology reads of the window: each control's role and
 // name, the picture's description and the progress bar's value, through
 // Qt's accessibility interfaces (what AT-SPI passes on to a screen reader).
+#include "errorbox.h"
 #include "interfacelook.h"
 #include "keptimage.h"
 #include "mainwindow.h"
 #include "paintbox.h"
+#include "windowcontrols.h"
 #include "windowdescription.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHash>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(QAccessible::Role)
 
@@ -40,6 +44,7 @@ private slots:
     void treeKeepsTheControlsInTheirPanels();
     void pictureDescribesTheLatestRender();
     void progressBarKeepsItsValue();
+    void errorBoxReadsItsMessageOnce();
 };
 
 void AccessibilityTest::rolesAndNames_data()
@@ -150,8 +155,8 @@ void AccessibilityTest::pictureDescribesTheLatestRender()
     QCOMPARE(kept->text(QAccessible::Description), nothing);
 
     // Start-up view (x -0.5, y 0, w 1.8, limit 100, colour 1), coarse, kept.
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
     const QString first = QString::fromUtf8(
         "ﾏﾝﾃﾞﾙﾌﾞﾛ、通常描画、中心 x=-0.5 y=0、w=1.8、再帰数 100、色ナンバー 1");
     QCOMPARE(picture->text(QAccessible::Description), first + mouse);
@@ -160,11 +165,11 @@ void AccessibilityTest::pictureDescribesTheLatestRender()
     // Julia defaults, detailed, not kept: the kept picture still holds the
     // first render. In the Julia mode x and y are the constant, the view is
     // centred on 0.
-    form.juliaButton->setChecked(true);
-    form.resetViewButton->click();
-    form.detailSwitch->setChecked(true);
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QRadioButton>(form, "juliaButton")->setChecked(true);
+    control<QPushButton>(form, "resetViewButton")->click();
+    control<QCheckBox>(form, "detailSwitch")->setChecked(true);
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
     QCOMPARE(picture->text(QAccessible::Description),
              QString::fromUtf8("ｼﾞｭﾘｱ、詳細描画、定数 x=-0.745 y=0.113、中心 0、w=1.5、"
                                "再帰数 100、色ナンバー 1")
@@ -173,11 +178,11 @@ void AccessibilityTest::pictureDescribesTheLatestRender()
 
     // Zoomed in once and a limit raised by 20, exponential map: the values
     // as the edit boxes write them.
-    form.exponentialButton->setChecked(true);
-    form.resetViewButton->click();
-    form.zoomInButton->click();
-    form.raiseLimitButton->click();
-    form.drawButton->click();
+    control<QRadioButton>(form, "exponentialButton")->setChecked(true);
+    control<QPushButton>(form, "resetViewButton")->click();
+    control<QPushButton>(form, "zoomInButton")->click();
+    control<QPushButton>(form, "raiseLimitButton")->click();
+    control<QPushButton>(form, "drawButton")->click();
     QCOMPARE(picture->text(QAccessible::Description),
              QString::fromUtf8("超越関数、詳細描画、中心 x=0 y=0、w=0.5、再帰数 120、色ナンバー 1")
                  + mouse);
@@ -192,11 +197,41 @@ void AccessibilityTest::progressBarKeepsItsValue()
     QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 100);
     // A detailed render steps the bar through its 201 columns to the full
     // maximum of 200.
-    form.detailSwitch->setChecked(true);
-    form.drawButton->click();
+    control<QCheckBox>(form, "detailSwitch")->setChecked(true);
+    control<QPushButton>(form, "drawButton")->click();
     QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 200);
     QCOMPARE(bar->valueInterface()->currentValue().toInt(), 200);
     QCOMPARE(bar->text(QAccessible::Name), QString::fromUtf8("描画の進行状況"));
+}
+
+// The box's message is read once: the names and descriptions of the box and
+// of every object under it, what AT-SPI passes on to a screen reader.
+void AccessibilityTest::errorBoxReadsItsMessageOnce()
+{
+    MainWindow form;
+    form.show();
+    const QString message = QString::fromUtf8("浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ");
+    int readings = -1;
+    QStringList texts;
+    QTimer::singleShot(0, &form, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        readings = 0;
+        QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(box)};
+        while (!pending.isEmpty()) {
+            QAccessibleInterface *iface = pending.takeFirst();
+            for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+                const QString text = iface->text(kind);
+                texts << text;
+                readings += int(text.count(message));
+            }
+            for (int i = 0; i < iface->childCount(); ++i)
+                pending.append(iface->child(i));
+        }
+        box->close();
+    });
+    showErrorBox(&form, message);
+    QVERIFY2(readings == 1, qPrintable(texts.join(QLatin1String(" | "))));
 }
 
 QTEST_MAIN(AccessibilityTest)

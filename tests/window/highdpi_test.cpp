@@ -5,6 +5,7 @@
 #include "keptimage.h"
 #include "mainwindow.h"
 #include "paintbox.h"
+#include "windowcontrols.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -81,35 +82,35 @@ void HighDpiTest::pictureStaysSharp()
 
     // Detailed, kept, and a colour number that makes neighbours differ
     // strongly, so that any blend is a colour of its own.
-    form.detailSwitch->setChecked(true);
-    form.keepSwitch->click();
+    control<QCheckBox>(form, "detailSwitch")->setChecked(true);
+    control<QCheckBox>(form, "keepSwitch")->click();
     form.viewParameters().colorNumber = 37;
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     QCoreApplication::processEvents();
 
-    const QImage painted = form.paintBox->pixels();
-    const QImage kept = form.keptImage->picture();
+    const QImage painted = control<PaintBox>(form, "paintBox")->pixels();
+    const QImage kept = control<KeptImage>(form, "keptImage")->picture();
     QCOMPARE(painted.convertToFormat(kept.format()), kept);  // the same render
     const int side = int(std::ceil(200 * scale));
 
     // What each surface paints, and what the window shows on the screen.
-    const QImage paintBoxShot = form.paintBox->grab().toImage();
+    const QImage paintBoxShot = control<PaintBox>(form, "paintBox")->grab().toImage();
     QCOMPARE(paintBoxShot.size(), QSize(side, side));
     QString blended = firstBlendedPixel(paintBoxShot, painted, scale);
     QVERIFY2(blended.isEmpty(), qPrintable(QStringLiteral("paint box: ") + blended));
 
-    form.paintBox->hide();  // keptImage lies below it
-    const QImage keptShot = form.keptImage->grab().toImage();
+    control<PaintBox>(form, "paintBox")->hide();  // keptImage lies below it
+    const QImage keptShot = control<KeptImage>(form, "keptImage")->grab().toImage();
     QCOMPARE(keptShot.size(), QSize(side, side));
     blended = firstBlendedPixel(keptShot, kept, scale);
     QVERIFY2(blended.isEmpty(), qPrintable(QStringLiteral("kept picture: ") + blended));
-    form.paintBox->show();
+    control<PaintBox>(form, "paintBox")->show();
 
     // The window as the screen shows it, its picture at (32, 3).
     QCoreApplication::processEvents();
     const QImage windowShot = form.screen()->grabWindow(form.winId()).toImage();
     QCOMPARE(windowShot.size(), form.size() * scale);
-    blended = firstBlendedPixel(windowShot, painted, scale, form.paintBox->pos());
+    blended = firstBlendedPixel(windowShot, painted, scale, control<PaintBox>(form, "paintBox")->pos());
     QVERIFY2(blended.isEmpty(), qPrintable(QStringLiteral("screen: ") + blended));
 }
 

@@ -4,10 +4,12 @@
 #include "interfacelook.h"
 #include "keptimage.h"
 #include "mainwindow.h"
+#include "paceddisplay.h"
 #include "paintbox.h"
 #include "render.h"
 #include "screencolor.h"
 #include "windowbuilder.h"
+#include "windowcontrols.h"
 #include "windowdescription.h"
 
 #include <QCheckBox>
@@ -37,7 +39,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -155,6 +159,9 @@ private slots:
     void drawIsDisabledDuringARender();
     void pictureSurvivesHidingTheKeptImage();
     void typedTextIsNeverRead();
+    void boxesTellTheValueInUse_data();
+    void boxesTellTheValueInUse();
+    void keysDuringARenderWaitForIt_data();
     void keysDuringARenderWaitForIt();
     void closeDuringARenderWaitsForIt();
     void renderErrorShowsOneBoxAndEnablesDraw();
@@ -179,23 +186,23 @@ void MainWindowTest::windowMatchesItsDescription()
     QCOMPARE(form.windowIcon().availableSizes().value(0), QSize(32, 32));
 
     // Initial states.
-    QVERIFY(!form.saveButton->isEnabled());
-    QVERIFY(form.mandelbrotButton->isChecked());
-    QVERIFY(!form.juliaButton->isChecked() && !form.exponentialButton->isChecked());
-    QVERIFY(!form.detailSwitch->isChecked() && !form.keepSwitch->isChecked());
-    QCOMPARE(form.progressBar->minimum(), 0);
-    QCOMPARE(form.progressBar->maximum(), 100);
-    QCOMPARE(form.progressBar->value(), 0);
-    QVERIFY(form.keptImage->isVisibleTo(&form));
-    QVERIFY(!form.keptImage->hasPicture());
+    QVERIFY(!control<QPushButton>(form, "saveButton")->isEnabled());
+    QVERIFY(control<QRadioButton>(form, "mandelbrotButton")->isChecked());
+    QVERIFY(!control<QRadioButton>(form, "juliaButton")->isChecked() && !control<QRadioButton>(form, "exponentialButton")->isChecked());
+    QVERIFY(!control<QCheckBox>(form, "detailSwitch")->isChecked() && !control<QCheckBox>(form, "keepSwitch")->isChecked());
+    QCOMPARE(control<QProgressBar>(form, "progressBar")->minimum(), 0);
+    QCOMPARE(control<QProgressBar>(form, "progressBar")->maximum(), 100);
+    QCOMPARE(control<QProgressBar>(form, "progressBar")->value(), 0);
+    QVERIFY(control<KeptImage>(form, "keptImage")->isVisibleTo(&form));
+    QVERIFY(!control<KeptImage>(form, "keptImage")->hasPicture());
     // keptImage lies below the paint box.
     const QObjectList order = form.children();
-    QVERIFY(order.indexOf(form.keptImage) < order.indexOf(form.paintBox));
+    QVERIFY(order.indexOf(control<KeptImage>(form, "keptImage")) < order.indexOf(control<PaintBox>(form, "paintBox")));
     // Only limitBox of the edit boxes takes the focus by Tab.
-    for (QLineEdit *e : {form.xBox, form.yBox, form.widthBox, form.colorBox})
+    for (QLineEdit *e : {control<QLineEdit>(form, "xBox"), control<QLineEdit>(form, "yBox"), control<QLineEdit>(form, "widthBox"), control<QLineEdit>(form, "colorBox")})
         QCOMPARE(e->focusPolicy(), Qt::ClickFocus);
-    QVERIFY(form.limitBox->focusPolicy() & Qt::TabFocus);
-    QCOMPARE(form.progressBar->focusPolicy(), Qt::NoFocus);
+    QVERIFY(control<QLineEdit>(form, "limitBox")->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(control<QProgressBar>(form, "progressBar")->focusPolicy(), Qt::NoFocus);
     for (QPushButton *b : form.findChildren<QPushButton *>()) {
         if (b->window() != &form)
             continue;  // the save dialog's own
@@ -205,7 +212,7 @@ void MainWindowTest::windowMatchesItsDescription()
 
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(QApplication::focusWidget(), form.drawButton);
+    QCOMPARE(QApplication::focusWidget(), control<QPushButton>(form, "drawButton"));
 }
 
 // The builder alone on a plain widget, as the startup bench's reference
@@ -314,7 +321,7 @@ void MainWindowTest::descriptionHoldsTogether()
 void MainWindowTest::captionsFitInTheInterfaceFont()
 {
     MainWindow form;
-    const QFontInfo info(form.drawButton->font());
+    const QFontInfo info(control<QPushButton>(form, "drawButton")->font());
     QCOMPARE(info.family(), QStringLiteral("Monapo"));
     QCOMPARE(info.pixelSize(), 12);
 
@@ -402,7 +409,7 @@ void MainWindowTest::commands()
     QFETCH(QString, button);
     QFETCH(QStringList, boxes);
     MainWindow form;
-    (QRadioButton *[]){form.mandelbrotButton, form.juliaButton, form.exponentialButton}[mode]->setChecked(true);
+    (QRadioButton *[]){control<QRadioButton>(form, "mandelbrotButton"), control<QRadioButton>(form, "juliaButton"), control<QRadioButton>(form, "exponentialButton")}[mode]->setChecked(true);
     ViewParameters &p = form.viewParameters();
     p.x = start.x;
     p.y = start.y;
@@ -411,8 +418,8 @@ void MainWindowTest::commands()
 
     form.findChild<QPushButton *>(button)->click();
 
-    QCOMPARE((QStringList{form.xBox->text(), form.yBox->text(), form.widthBox->text(),
-                          form.colorBox->text(), form.limitBox->text()}),
+    QCOMPARE((QStringList{control<QLineEdit>(form, "xBox")->text(), control<QLineEdit>(form, "yBox")->text(), control<QLineEdit>(form, "widthBox")->text(),
+                          control<QLineEdit>(form, "colorBox")->text(), control<QLineEdit>(form, "limitBox")->text()}),
              boxes);
 }
 
@@ -425,8 +432,8 @@ void MainWindowTest::zoomInTexts()
         "0.00703125", "0.003515625", "0.0017578125", "0.00087890625", "0.000439453125",
         "0.0002197265625", "0.00010986328125", "5.4931640625E-5"};
     for (int n = 0; n < expected.size(); ++n) {
-        form.zoomInButton->click();
-        QCOMPARE(form.widthBox->text(), expected[n]);
+        control<QPushButton>(form, "zoomInButton")->click();
+        QCOMPARE(control<QLineEdit>(form, "widthBox")->text(), expected[n]);
     }
 }
 
@@ -435,14 +442,14 @@ void MainWindowTest::editBoxesShowTheirStart()
     // Each command with the edit boxes it writes.
     MainWindow form;
     const QList<std::pair<QPushButton *, QList<QLineEdit *>>> writes = {
-        {form.panLeftButton, {form.xBox}},   {form.panRightButton, {form.xBox}},
-        {form.panUpButton, {form.yBox}},   {form.panDownButton, {form.yBox}},
-        {form.zoomOutButton, {form.widthBox}},   {form.zoomInButton, {form.widthBox}},
-        {form.resetViewButton, {form.xBox, form.yBox, form.widthBox, form.limitBox}},
-        {form.newColorButton, {form.colorBox}},   {form.raiseLimitButton, {form.limitBox}},
-        {form.lowerLimitButton, {form.limitBox}},
+        {control<QPushButton>(form, "panLeftButton"), {control<QLineEdit>(form, "xBox")}},   {control<QPushButton>(form, "panRightButton"), {control<QLineEdit>(form, "xBox")}},
+        {control<QPushButton>(form, "panUpButton"), {control<QLineEdit>(form, "yBox")}},   {control<QPushButton>(form, "panDownButton"), {control<QLineEdit>(form, "yBox")}},
+        {control<QPushButton>(form, "zoomOutButton"), {control<QLineEdit>(form, "widthBox")}},   {control<QPushButton>(form, "zoomInButton"), {control<QLineEdit>(form, "widthBox")}},
+        {control<QPushButton>(form, "resetViewButton"), {control<QLineEdit>(form, "xBox"), control<QLineEdit>(form, "yBox"), control<QLineEdit>(form, "widthBox"), control<QLineEdit>(form, "limitBox")}},
+        {control<QPushButton>(form, "newColorButton"), {control<QLineEdit>(form, "colorBox")}},   {control<QPushButton>(form, "raiseLimitButton"), {control<QLineEdit>(form, "limitBox")}},
+        {control<QPushButton>(form, "lowerLimitButton"), {control<QLineEdit>(form, "limitBox")}},
     };
-    const QList<QLineEdit *> edits = {form.xBox, form.yBox, form.widthBox, form.colorBox, form.limitBox};
+    const QList<QLineEdit *> edits = {control<QLineEdit>(form, "xBox"), control<QLineEdit>(form, "yBox"), control<QLineEdit>(form, "widthBox"), control<QLineEdit>(form, "colorBox"), control<QLineEdit>(form, "limitBox")};
     for (const auto &[button, written] : writes) {
         for (QLineEdit *edit : edits)
             edit->end(false);
@@ -456,19 +463,19 @@ void MainWindowTest::editBoxesShowTheirStart()
     // 1.8 / 2^16 = 2.74658203125E-5, and a pan to the left then gives
     // x = -0.5000274658203125, shown with 15 digits. Shown from its end the
     // box would hide the minus sign.
-    form.resetViewButton->click();
+    control<QPushButton>(form, "resetViewButton")->click();
     for (int n = 0; n < 16; ++n)
-        form.zoomInButton->click();
-    form.panLeftButton->click();
-    QCOMPARE(form.xBox->text(), QStringLiteral("-0.500027465820313"));
-    QVERIFY(form.xBox->fontMetrics().horizontalAdvance(form.xBox->text())
-            > form.xBox->width() - 8);
-    QCOMPARE(form.xBox->cursorPosition(), 0);
+        control<QPushButton>(form, "zoomInButton")->click();
+    control<QPushButton>(form, "panLeftButton")->click();
+    QCOMPARE(control<QLineEdit>(form, "xBox")->text(), QStringLiteral("-0.500027465820313"));
+    QVERIFY(control<QLineEdit>(form, "xBox")->fontMetrics().horizontalAdvance(control<QLineEdit>(form, "xBox")->text())
+            > control<QLineEdit>(form, "xBox")->width() - 8);
+    QCOMPARE(control<QLineEdit>(form, "xBox")->cursorPosition(), 0);
     // Four more zoom-ins: 1.8 / 2^20 = 1.71661376953125E-6.
     for (int n = 0; n < 4; ++n)
-        form.zoomInButton->click();
-    QCOMPARE(form.widthBox->text(), QStringLiteral("1.71661376953125E-6"));
-    QCOMPARE(form.widthBox->cursorPosition(), 0);
+        control<QPushButton>(form, "zoomInButton")->click();
+    QCOMPARE(control<QLineEdit>(form, "widthBox")->text(), QStringLiteral("1.71661376953125E-6"));
+    QCOMPARE(control<QLineEdit>(form, "widthBox")->cursorPosition(), 0);
 }
 
 void MainWindowTest::zoomingReachesZeroAndStays()
@@ -479,11 +486,11 @@ void MainWindowTest::zoomingReachesZeroAndStays()
     int reported = 0;
     form.reportError = [&](const QString &) { ++reported; };
     form.viewParameters().w = 0x1p-1074;
-    form.zoomInButton->click();
-    QCOMPARE(form.widthBox->text(), QStringLiteral("0"));
-    form.widthBox->setText(QStringLiteral("before"));
-    form.zoomOutButton->click();
-    QCOMPARE(form.widthBox->text(), QStringLiteral("0"));
+    control<QPushButton>(form, "zoomInButton")->click();
+    QCOMPARE(control<QLineEdit>(form, "widthBox")->text(), QStringLiteral("0"));
+    control<QLineEdit>(form, "widthBox")->setText(QStringLiteral("before"));
+    control<QPushButton>(form, "zoomOutButton")->click();
+    QCOMPARE(control<QLineEdit>(form, "widthBox")->text(), QStringLiteral("0"));
     QCOMPARE(reported, 0);
 }
 
@@ -529,12 +536,12 @@ void MainWindowTest::newColorShowsTheSecondsNumber()
     // view commands' table works out, and the same second the same number.
     MainWindow form;
     form.currentTimeSeconds = [] { return std::int64_t(5489); };
-    form.newColorButton->click();
-    QCOMPARE(form.colorBox->text(), QStringLiteral("106"));
+    control<QPushButton>(form, "newColorButton")->click();
+    QCOMPARE(control<QLineEdit>(form, "colorBox")->text(), QStringLiteral("106"));
     QCOMPARE(form.viewParameters().colorNumber, 106);
-    form.colorBox->setText(QStringLiteral("before"));
-    form.newColorButton->click();
-    QCOMPARE(form.colorBox->text(), QStringLiteral("106"));
+    control<QLineEdit>(form, "colorBox")->setText(QStringLiteral("before"));
+    control<QPushButton>(form, "newColorButton")->click();
+    QCOMPARE(control<QLineEdit>(form, "colorBox")->text(), QStringLiteral("106"));
 }
 
 void MainWindowTest::decimalSeparatorFollowsTheLocale()
@@ -544,8 +551,8 @@ void MainWindowTest::decimalSeparatorFollowsTheLocale()
     MainWindow form;
     QEvent change(QEvent::LocaleChange);
     QApplication::sendEvent(&form, &change);
-    form.panLeftButton->click();
-    QCOMPARE(form.xBox->text(), QStringLiteral("-2.3"));
+    control<QPushButton>(form, "panLeftButton")->click();
+    QCOMPARE(control<QLineEdit>(form, "xBox")->text(), QStringLiteral("-2.3"));
 }
 
 void MainWindowTest::keysOnTheWindow_data()
@@ -600,7 +607,7 @@ void MainWindowTest::keysOnTheWindow()
         expected[clicked] = 1;
     QCOMPARE(clicks, expected);  // at once, not from a timer
     QCOMPARE(QApplication::focusWidget(), focused);
-    QCOMPARE(form.xBox->text(), edit1);
+    QCOMPARE(control<QLineEdit>(form, "xBox")->text(), edit1);
     QTest::qWait(200);
     QCOMPARE(clicks, expected);
     QVERIFY(form.isVisible());
@@ -611,7 +618,7 @@ void MainWindowTest::tabCyclesThroughTheWindow()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.juliaButton->setChecked(true);  // the group's stop is the checked one
+    control<QRadioButton>(form, "juliaButton")->setChecked(true);  // the group's stop is the checked one
     // From Draw; Save is disabled and skipped.
     const QStringList expected = {"juliaButton", "newColorButton", "detailSwitch",
                                   "keepSwitch", "limitBox", "raiseLimitButton", "lowerLimitButton", "panLeftButton",
@@ -624,7 +631,7 @@ void MainWindowTest::tabCyclesThroughTheWindow()
     }
     QCOMPARE(seen, expected);
     QTest::keyClick(form.windowHandle(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), form.resetViewButton);
+    QCOMPARE(QApplication::focusWidget(), control<QPushButton>(form, "resetViewButton"));
 }
 
 void MainWindowTest::formHasTheWindowColour()
@@ -642,7 +649,7 @@ void MainWindowTest::formHasTheWindowColour()
     QCOMPARE(shot.pixel(32 + 100, 3 + 100) | 0xFF000000u, white);  // the empty picture
     QCOMPARE(shot.pixel(100, 215) | 0xFF000000u, white);      // beside the progress bar
     // Inside viewPanel, left of its labels.
-    const QRgb face = form.viewPanel->palette().color(QPalette::Button).rgb();
+    const QRgb face = control<QFrame>(form, "viewPanel")->palette().color(QPalette::Button).rgb();
     QVERIFY(face != white);
     QCOMPARE(shot.pixel(4, 224 + 45) | 0xFF000000u, face);
     QCOMPARE(shot.pixel(344 + 4, 100) | 0xFF000000u, face);   // settingsPanel
@@ -657,11 +664,11 @@ void MainWindowTest::renderShowsTheEngineColours()
     for (const Case &c : cases) {
         MainWindow form;
         form.show();
-        (QRadioButton *[]){form.mandelbrotButton, form.juliaButton, form.exponentialButton}[c.mode]->setChecked(true);
-        form.detailSwitch->setChecked(c.detailed);
-        form.keepSwitch->setChecked(true);
+        (QRadioButton *[]){control<QRadioButton>(form, "mandelbrotButton"), control<QRadioButton>(form, "juliaButton"), control<QRadioButton>(form, "exponentialButton")}[c.mode]->setChecked(true);
+        control<QCheckBox>(form, "detailSwitch")->setChecked(c.detailed);
+        control<QCheckBox>(form, "keepSwitch")->setChecked(true);
         form.viewParameters().colorNumber = 299;  // wraps into system colours too
-        form.drawButton->click();
+        control<QPushButton>(form, "drawButton")->click();
 
         FakeTarget reference;
         runRender(form.viewParameters(),
@@ -670,16 +677,16 @@ void MainWindowTest::renderShowsTheEngineColours()
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x) {
                 const QRgb want = screenColor(reference.picture[y][x]) | 0xFF000000u;
-                mismatches += form.paintBox->pixels().pixel(x, y) != want;
-                mismatches += (form.keptImage->picture().pixel(x, y) | 0xFF000000u) != want;
+                mismatches += control<PaintBox>(form, "paintBox")->pixels().pixel(x, y) != want;
+                mismatches += (control<KeptImage>(form, "keptImage")->picture().pixel(x, y) | 0xFF000000u) != want;
             }
         QCOMPARE(mismatches, 0);
         QCOMPARE(shownPixel(form, 100, 100),
                  screenColor(reference.picture[100][100]) | 0xFF000000u);
-        QCOMPARE(form.progressBar->maximum(), c.detailed ? 200 : 100);
-        QCOMPARE(form.progressBar->value(), form.progressBar->maximum());
-        QVERIFY(form.drawButton->isEnabled());
-        QVERIFY(form.saveButton->isEnabled());
+        QCOMPARE(control<QProgressBar>(form, "progressBar")->maximum(), c.detailed ? 200 : 100);
+        QCOMPARE(control<QProgressBar>(form, "progressBar")->value(), control<QProgressBar>(form, "progressBar")->maximum());
+        QVERIFY(control<QPushButton>(form, "drawButton")->isEnabled());
+        QVERIFY(control<QPushButton>(form, "saveButton")->isEnabled());
     }
 }
 
@@ -688,14 +695,14 @@ void MainWindowTest::drawIsDisabledDuringARender()
     MainWindow form;
     form.show();
     QList<bool> drawEnabled;
-    connect(form.progressBar, &QProgressBar::valueChanged, &form,
-            [&] { drawEnabled << form.drawButton->isEnabled(); });
-    form.drawButton->click();
+    connect(control<QProgressBar>(form, "progressBar"), &QProgressBar::valueChanged, &form,
+            [&] { drawEnabled << control<QPushButton>(form, "drawButton")->isEnabled(); });
+    control<QPushButton>(form, "drawButton")->click();
     // Steps 1 ... 100, one per column; the reset to 0 and the last column's
     // 101 (shown as a full bar) change nothing.
     QCOMPARE(drawEnabled.size(), 100);
     QVERIFY(!drawEnabled.contains(true));
-    QVERIFY(form.drawButton->isEnabled());
+    QVERIFY(control<QPushButton>(form, "drawButton")->isEnabled());
 }
 
 void MainWindowTest::pictureSurvivesHidingTheKeptImage()
@@ -705,13 +712,13 @@ void MainWindowTest::pictureSurvivesHidingTheKeptImage()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.drawButton->click();
-    QVERIFY(!form.keptImage->isVisible());
+    control<QPushButton>(form, "drawButton")->click();
+    QVERIFY(!control<KeptImage>(form, "keptImage")->isVisible());
     form.repaint();
     QCoreApplication::processEvents();
     // The centre never escapes: 101 * 61501 = 0x5EC811.
     QCOMPARE(shownPixel(form, 100, 100), qRgb(0x11, 0xC8, 0x5E));
-    QCOMPARE(shownPixel(form, 0, 0), form.paintBox->pixels().pixel(0, 0));
+    QCOMPARE(shownPixel(form, 0, 0), control<PaintBox>(form, "paintBox")->pixels().pixel(0, 0));
 }
 
 void MainWindowTest::typedTextIsNeverRead()
@@ -719,23 +726,86 @@ void MainWindowTest::typedTextIsNeverRead()
     // The edit boxes only show values: a number typed into xBox does not
     // move the view the next render draws.
     MainWindow form;
-    form.xBox->setText(QStringLiteral("5"));
-    form.limitBox->setText(QStringLiteral("3"));
-    form.drawButton->click();
+    control<QLineEdit>(form, "xBox")->setText(QStringLiteral("5"));
+    control<QLineEdit>(form, "limitBox")->setText(QStringLiteral("3"));
+    control<QPushButton>(form, "drawButton")->click();
     QCOMPARE(form.viewParameters().x, -0.5);
     QCOMPARE(form.viewParameters().iterationLimit, 100);
-    QCOMPARE(form.paintBox->pixels().pixel(100, 100), qRgb(0x11, 0xC8, 0x5E));  // k = 101
+    QCOMPARE(control<PaintBox>(form, "paintBox")->pixels().pixel(100, 100), qRgb(0x11, 0xC8, 0x5E));  // k = 101
+}
+
+void MainWindowTest::boxesTellTheValueInUse_data()
+{
+    // Buttons clicked, then the values x, y, w, limit and colour number in
+    // the edit boxes' own number text.
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("values");
+    // y is 0.0 in its box at start-up, the window's own text; the value is 0.
+    QTest::newRow("start-up") << QStringList{}
+                              << QStringList{"-0.5", "0", "1.8", "100", "1"};
+    // x + w and y + w/2.
+    QTest::newRow("pan right and up") << QStringList{"panRightButton", "panUpButton"}
+                                      << QStringList{"1.3", "0.9", "1.8", "100", "1"};
+    // 100 - 20 four times, then held at the floor of 20.
+    QTest::newRow("limit at its floor") << QStringList(5, "lowerLimitButton")
+                                        << QStringList{"-0.5", "0", "1.8", "20", "1"};
+    // 1.8 * 2^530 = 6.32659752357637E159: more than the box's width shows,
+    // which cuts the exponent.
+    QTest::newRow("w after 530 zoom-outs")
+        << QStringList(530, "zoomOutButton")
+        << QStringList{"-0.5", "0", "6.32659752357637E159", "100", "1"};
+}
+
+// Each edit box's tooltip, and what a screen reader reads as its
+// description, is the value the next render uses, whatever was typed into
+// the box since; the box itself still shows what was typed.
+void MainWindowTest::boxesTellTheValueInUse()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, values);
+    MainWindow form;
+    for (const QString &button : clicks)
+        form.findChild<QPushButton *>(button)->click();
+    const QList<QLineEdit *> boxes{control<QLineEdit>(form, "xBox"), control<QLineEdit>(form, "yBox"), control<QLineEdit>(form, "widthBox"), control<QLineEdit>(form, "limitBox"),
+                                   control<QLineEdit>(form, "colorBox")};
+    for (QLineEdit *box : boxes) {
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("0.3"));
+    }
+    for (qsizetype n = 0; n < boxes.size(); ++n) {
+        const QString told = QString::fromUtf8("描画に使う値: ") + values[n];
+        QCOMPARE(boxes[n]->toolTip(), told);
+        QCOMPARE(boxes[n]->accessibleDescription(), told);
+        QCOMPARE(boxes[n]->text(), QStringLiteral("0.3"));
+    }
+}
+
+void MainWindowTest::keysDuringARenderWaitForIt_data()
+{
+    // How often the render lets the window system in: between every two
+    // columns, as a loaded machine or a slow build's render does, so the
+    // key arrives mid-render; or never until it ends, as a fast one does.
+    QTest::addColumn<bool>("framesBetweenColumns");
+    QTest::newRow("key arrives between two frames") << true;
+    QTest::newRow("key arrives after the render") << false;
 }
 
 void MainWindowTest::keysDuringARenderWaitForIt()
 {
     // A P typed mid-render (the focus went with the disabled Draw, so the
     // plain key acts) starts the next render only once the first has ended.
+    QFETCH(bool, framesBetweenColumns);
     MainWindow form;
+    std::chrono::nanoseconds now{};
+    form.display().setClock([&] {
+        if (framesBetweenColumns)
+            now += PacedDisplay::kFrame;
+        return now;
+    });
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QList<int> positions;
-    connect(form.progressBar, &QProgressBar::valueChanged, &form, [&](int value) {
+    connect(control<QProgressBar>(form, "progressBar"), &QProgressBar::valueChanged, &form, [&](int value) {
         positions << value;
         if (positions.size() == 50) {
             QCoreApplication::postEvent(form.windowHandle(),
@@ -744,7 +814,7 @@ void MainWindowTest::keysDuringARenderWaitForIt()
                 new QKeyEvent(QEvent::KeyRelease, Qt::Key_P, Qt::NoModifier, QStringLiteral("p")));
         }
     });
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     QCOMPARE(positions.size(), 100);  // the first render ran undisturbed
     QCOMPARE(QApplication::focusWidget(), &form);  // the window itself, no control
     QTRY_COMPARE(positions.size(), 201);  // 0 again, then 1 ... 100
@@ -753,7 +823,7 @@ void MainWindowTest::keysDuringARenderWaitForIt()
         QCOMPARE(positions[101 + n], n + 1);
     }
     QCOMPARE(positions[100], 0);
-    QVERIFY(form.drawButton->isEnabled());
+    QVERIFY(control<QPushButton>(form, "drawButton")->isEnabled());
 }
 
 void MainWindowTest::closeDuringARenderWaitsForIt()
@@ -762,15 +832,15 @@ void MainWindowTest::closeDuringARenderWaitsForIt()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     bool visibleAtTheEnd = false;
-    connect(form.progressBar, &QProgressBar::valueChanged, &form, [&](int value) {
+    connect(control<QProgressBar>(form, "progressBar"), &QProgressBar::valueChanged, &form, [&](int value) {
         if (value == 10)
             QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
         if (value == 100)
             visibleAtTheEnd = form.isVisible();
     });
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     QVERIFY(visibleAtTheEnd);
-    QCOMPARE(form.progressBar->value(), 100);
+    QCOMPARE(control<QProgressBar>(form, "progressBar")->value(), 100);
     QTRY_VERIFY(!form.isVisible());
 }
 
@@ -780,33 +850,33 @@ void MainWindowTest::renderErrorShowsOneBoxAndEnablesDraw()
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
     for (int n = 0; n < 511; ++n)
-        form.zoomOutButton->click();
-    form.keepSwitch->setChecked(true);
-    form.drawButton->click();
+        control<QPushButton>(form, "zoomOutButton")->click();
+    control<QCheckBox>(form, "keepSwitch")->setChecked(true);
+    control<QPushButton>(form, "drawButton")->click();
     QCOMPARE(reported, QStringList{QString::fromUtf8("浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ")});
-    QVERIFY(form.drawButton->isEnabled());
-    QVERIFY(!form.saveButton->isEnabled());  // left as it was
+    QVERIFY(control<QPushButton>(form, "drawButton")->isEnabled());
+    QVERIFY(!control<QPushButton>(form, "saveButton")->isEnabled());  // left as it was
 
     reported.clear();
-    form.resetViewButton->click();  // back to a view that renders
-    form.drawButton->click();
+    control<QPushButton>(form, "resetViewButton")->click();  // back to a view that renders
+    control<QPushButton>(form, "drawButton")->click();
     QVERIFY(reported.isEmpty());
-    QVERIFY(form.saveButton->isEnabled());
+    QVERIFY(control<QPushButton>(form, "saveButton")->isEnabled());
 
     // The same error with Save enabled leaves it enabled.
     for (int n = 0; n < 511; ++n)
-        form.zoomOutButton->click();
-    form.drawButton->click();
+        control<QPushButton>(form, "zoomOutButton")->click();
+    control<QPushButton>(form, "drawButton")->click();
     QCOMPARE(reported, QStringList{QString::fromUtf8("浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ")});
-    QVERIFY(form.drawButton->isEnabled());
-    QVERIFY(form.saveButton->isEnabled());
+    QVERIFY(control<QPushButton>(form, "drawButton")->isEnabled());
+    QVERIFY(control<QPushButton>(form, "saveButton")->isEnabled());
 }
 
 void MainWindowTest::errorBoxLooksRight()
 {
     MainWindow form;
     form.show();
-    form.exponentialButton->setChecked(true);
+    control<QRadioButton>(form, "exponentialButton")->setChecked(true);
     form.viewParameters().y = 1e19;  // the exponential map's truncation fails at once
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -821,36 +891,44 @@ void MainWindowTest::errorBoxLooksRight()
         icon = box->icon();
         buttons = box->buttons();
         QCOMPARE(box->standardButton(buttons.value(0)), QMessageBox::Ok);
+        // Over its window, as its transient, with nothing to minimise or
+        // maximise.
+        QVERIFY(box->windowHandle());
+        QCOMPARE(box->windowHandle()->transientParent(), form.windowHandle());
+        const Qt::WindowFlags flags = box->windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
         box->accept();
     });
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     QCOMPARE(boxes, 1);
     QCOMPARE(title, QStringLiteral("Dedarezava by Dirararev"));
     QCOMPARE(text, QString::fromUtf8("無効な浮動小数点操作."));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons.size(), 1);
-    QVERIFY(form.drawButton->isEnabled());
+    QVERIFY(control<QPushButton>(form, "drawButton")->isEnabled());
 }
 
 void MainWindowTest::saveButtonState()
 {
     MainWindow form;
-    QVERIFY(!form.saveButton->isEnabled());
-    form.keepSwitch->click();                   // checking does not enable Save
-    QVERIFY(!form.saveButton->isEnabled());
-    form.drawButton->click();                     // a render with the switch on does
-    QVERIFY(form.saveButton->isEnabled());
-    form.keepSwitch->click();                   // unchecking disables it
-    QVERIFY(!form.saveButton->isEnabled());
-    form.keepSwitch->click();                   // checking again leaves it disabled
-    QVERIFY(!form.saveButton->isEnabled());
-    form.exponentialButton->setChecked(true);       // any mode's render enables it again
-    form.drawButton->click();
-    QVERIFY(form.saveButton->isEnabled());
-    form.keepSwitch->click();
-    form.juliaButton->setChecked(true);       // a render with the switch off does not
-    form.drawButton->click();
-    QVERIFY(!form.saveButton->isEnabled());
+    QVERIFY(!control<QPushButton>(form, "saveButton")->isEnabled());
+    control<QCheckBox>(form, "keepSwitch")->click();                   // checking does not enable Save
+    QVERIFY(!control<QPushButton>(form, "saveButton")->isEnabled());
+    control<QPushButton>(form, "drawButton")->click();                     // a render with the switch on does
+    QVERIFY(control<QPushButton>(form, "saveButton")->isEnabled());
+    control<QCheckBox>(form, "keepSwitch")->click();                   // unchecking disables it
+    QVERIFY(!control<QPushButton>(form, "saveButton")->isEnabled());
+    control<QCheckBox>(form, "keepSwitch")->click();                   // checking again leaves it disabled
+    QVERIFY(!control<QPushButton>(form, "saveButton")->isEnabled());
+    control<QRadioButton>(form, "exponentialButton")->setChecked(true);       // any mode's render enables it again
+    control<QPushButton>(form, "drawButton")->click();
+    QVERIFY(control<QPushButton>(form, "saveButton")->isEnabled());
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QRadioButton>(form, "juliaButton")->setChecked(true);       // a render with the switch off does not
+    control<QPushButton>(form, "drawButton")->click();
+    QVERIFY(!control<QPushButton>(form, "saveButton")->isEnabled());
 }
 
 void MainWindowTest::saveWritesAndRemembersTheName()
@@ -863,18 +941,18 @@ void MainWindowTest::saveWritesAndRemembersTheName()
         offered << name;
         return answer;
     };
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
     const ViewParameters before = form.viewParameters();
-    const QImage kept = form.keptImage->picture();
+    const QImage kept = control<KeptImage>(form, "keptImage")->picture();
 
     answer = dir.filePath(QStringLiteral("one.bmp"));
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->click();
     answer = std::nullopt;  // Cancel: nothing written, the name stays
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->click();
     answer = dir.filePath(QStringLiteral("two"));
-    form.saveButton->click();
-    form.saveButton->click();  // same name again: replaced without a question
+    control<QPushButton>(form, "saveButton")->click();
+    control<QPushButton>(form, "saveButton")->click();  // same name again: replaced without a question
 
     QCOMPARE(offered, (QStringList{"fractal.bmp", dir.filePath("one.bmp"),
                                    dir.filePath("one.bmp"), dir.filePath("two")}));
@@ -882,8 +960,8 @@ void MainWindowTest::saveWritesAndRemembersTheName()
     QImage written(dir.filePath(QStringLiteral("one.bmp")));
     QCOMPARE(written.convertToFormat(kept.format()), kept);
     QCOMPARE(QFileInfo(dir.filePath("two")).size(), 120054);
-    QVERIFY(form.saveButton->isEnabled());
-    QCOMPARE(form.keptImage->picture(), kept);
+    QVERIFY(control<QPushButton>(form, "saveButton")->isEnabled());
+    QCOMPARE(control<KeptImage>(form, "keptImage")->picture(), kept);
     QCOMPARE(form.viewParameters().x, before.x);
     QCOMPARE(form.viewParameters().w, before.w);
 }
@@ -910,14 +988,14 @@ void MainWindowTest::saveErrorsAreReported()
     form.reportError = [&](const QString &m) { reported << m; };
     const QString target = path.contains(u'%') ? path.arg(dir.path()) : path;
     form.askSaveFileName = [&](const QString &) { return std::optional<QString>(target); };
-    form.keepSwitch->click();
-    form.drawButton->click();
-    form.saveButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
+    control<QPushButton>(form, "saveButton")->click();
     QString expected = QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません").arg(target);
     if (!reason.isEmpty())
         expected += QStringLiteral(".\n") + reason;
     QCOMPARE(reported, QStringList{expected});
-    QVERIFY(form.saveButton->isEnabled());
+    QVERIFY(control<QPushButton>(form, "saveButton")->isEnabled());
 }
 
 QTEST_MAIN(MainWindowTest)

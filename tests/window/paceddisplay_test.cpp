@@ -8,6 +8,7 @@
 #include "paintbox.h"
 #include "render.h"
 #include "screencolor.h"
+#include "windowcontrols.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,9 +34,9 @@ class PaintLog : public QObject {
 public:
     explicit PaintLog(MainWindow &form) : form_(form)
     {
-        for (QWidget *w : {static_cast<QWidget *>(form.paintBox),
-                           static_cast<QWidget *>(form.keptImage),
-                           static_cast<QWidget *>(form.progressBar)})
+        for (QWidget *w : {static_cast<QWidget *>(control<PaintBox>(form, "paintBox")),
+                           static_cast<QWidget *>(control<KeptImage>(form, "keptImage")),
+                           static_cast<QWidget *>(control<QProgressBar>(form, "progressBar"))})
             w->installEventFilter(this);
     }
 
@@ -43,12 +44,12 @@ public:
     {
         if (event->type() == QEvent::Paint) {
             const QRect rect = static_cast<QPaintEvent *>(event)->rect();
-            if (watched == form_.paintBox)
+            if (watched == control<PaintBox>(form_, "paintBox"))
                 paintBox << rect;
-            else if (watched == form_.keptImage)
+            else if (watched == control<KeptImage>(form_, "keptImage"))
                 image << rect;
             else
-                bar << form_.progressBar->value();
+                bar << control<QProgressBar>(form_, "progressBar")->value();
         }
         return false;
     }
@@ -70,7 +71,7 @@ struct SteppedForm {
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             throw std::runtime_error("the window was never shown");
-        QObject::connect(form.progressBar, &QProgressBar::valueChanged, &form,
+        QObject::connect(control<QProgressBar>(form, "progressBar"), &QProgressBar::valueChanged, &form,
                          [this, columnTime](int position) { now = position * columnTime; });
         form.display().setClock([this] { return now; });
     }
@@ -146,18 +147,18 @@ void PacedDisplayTest::framesShowOnlyNewColumns()
 
     SteppedForm stepped{std::chrono::milliseconds(columnMs)};
     MainWindow &form = stepped.form;
-    form.detailSwitch->setChecked(detailed);
-    form.keepSwitch->setChecked(keep);
+    control<QCheckBox>(form, "detailSwitch")->setChecked(detailed);
+    control<QCheckBox>(form, "keepSwitch")->setChecked(keep);
     // A first render creates the kept picture and shows or hides keptImage,
     // each of which repaints the whole square once; the second, in other
     // colours so that no pixel stays as it was, is measured.
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     QCoreApplication::processEvents();
     const QImage before = stepped.onScreen();
     form.viewParameters().colorNumber = 7;
     stepped.now = {};
     PaintLog log(form);
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     QCOMPARE(log.paintBox.size(), pictureFrames);
     for (const QRect &r : log.paintBox)
@@ -182,8 +183,8 @@ void PacedDisplayTest::framesShowOnlyNewColumns()
     // Before the event loop runs again, the screen has the whole new picture.
     const QImage after = stepped.onScreen();
     QVERIFY(after != before);
-    QCOMPARE(after, form.paintBox->pixels().convertToFormat(QImage::Format_RGB32));
-    QVERIFY(form.drawButton->isEnabled());
+    QCOMPARE(after, control<PaintBox>(form, "paintBox")->pixels().convertToFormat(QImage::Format_RGB32));
+    QVERIFY(control<QPushButton>(form, "drawButton")->isEnabled());
 }
 
 void PacedDisplayTest::errorShowsEverythingDrawnBeforeIt()
@@ -198,20 +199,20 @@ void PacedDisplayTest::errorShowsEverythingDrawnBeforeIt()
     MainWindow &form = stepped.form;
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
-    form.keepSwitch->setChecked(true);
+    control<QCheckBox>(form, "keepSwitch")->setChecked(true);
     const double d = 1.8e152;
     form.viewParameters().x = 50 * d;
     form.viewParameters().w = 50 * d;
     QCoreApplication::processEvents();
     PaintLog log(form);
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     QCOMPARE(reported.size(), 1);
     // One frame, at the end; the kept picture was created by this render,
     // white, so all of the square is new.
     QCOMPARE(log.paintBox, QList<QRect>{QRect(0, 0, 200, 200)});
     QCOMPARE(log.bar, QList<int>{57});  // the failing column had begun
-    QVERIFY(form.drawButton->isEnabled());
+    QVERIFY(control<QPushButton>(form, "drawButton")->isEnabled());
 
     FakeTarget reference;
     QVERIFY_THROWS_EXCEPTION(std::exception,
@@ -248,9 +249,9 @@ void PacedDisplayTest::requestsDuringARenderWaitForIt()
     MainWindow &form = stepped.form;
     QGuiApplication::setQuitOnLastWindowClosed(false);
     const auto quitAgain = qScopeGuard([] { QGuiApplication::setQuitOnLastWindowClosed(true); });
-    form.keepSwitch->setChecked(true);
-    form.drawButton->click();
-    QVERIFY(form.saveButton->isEnabled());
+    control<QCheckBox>(form, "keepSwitch")->setChecked(true);
+    control<QPushButton>(form, "drawButton")->click();
+    QVERIFY(control<QPushButton>(form, "saveButton")->isEnabled());
 
     // Where the render stood when the request came and when it was handled;
     // whether the window was up at every column.
@@ -258,29 +259,29 @@ void PacedDisplayTest::requestsDuringARenderWaitForIt()
     int handled = -1;
     bool drawEnabledWhenHandled = false;
     bool shownThroughout = true;
-    connect(form.progressBar, &QProgressBar::valueChanged, &form,
+    connect(control<QProgressBar>(form, "progressBar"), &QProgressBar::valueChanged, &form,
             [&] { shownThroughout = shownThroughout && form.isVisible(); });
     form.askSaveFileName = [&](const QString &) {
-        handled = form.progressBar->value();
-        drawEnabledWhenHandled = form.drawButton->isEnabled();
+        handled = control<QProgressBar>(form, "progressBar")->value();
+        drawEnabledWhenHandled = control<QPushButton>(form, "drawButton")->isEnabled();
         return std::optional<QString>();
     };
     QTimer::singleShot(0, &form, [&] {
-        arrived = form.progressBar->value();
+        arrived = control<QProgressBar>(form, "progressBar")->value();
         if (close)
             QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
         else
-            form.saveButton->click();
+            control<QPushButton>(form, "saveButton")->click();
     });
     stepped.now = {};
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     QCoreApplication::processEvents();
 
     // The request came at the first frame (after column 1 of 100), and was
     // handled once the render had drawn its last column and enabled Draw.
     QCOMPARE(arrived, 1);
     QVERIFY(shownThroughout);
-    QCOMPARE(form.progressBar->value(), 100);
+    QCOMPARE(control<QProgressBar>(form, "progressBar")->value(), 100);
     if (close) {
         QVERIFY(!form.isVisible());
     } else {

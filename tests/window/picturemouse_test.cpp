@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "paintbox.h"
 #include "viewhistory.h"
+#include "windowcontrols.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -39,7 +40,7 @@ void perform(MainWindow &form, const QString &step)
     const QStringList part = step.split(u' ');
     const auto number = [&](int n) { return part.value(n).toDouble(); };
     const QPoint at(int(number(1)), int(number(2)));
-    QWidget *picture = form.paintBox;
+    QWidget *picture = control<PaintBox>(form, "paintBox");
     if (part[0] == u"wheel")
         wheel(picture, int(number(1)), QPointF(number(2), number(3)));
     else if (part[0] == u"press")
@@ -53,7 +54,7 @@ void perform(MainWindow &form, const QString &step)
     else if (part[0] == u"forward")
         QTest::keyClick(form.windowHandle(), Qt::Key_Right, Qt::AltModifier);
     else if (part[0] == u"julia")
-        form.juliaButton->click();
+        control<QRadioButton>(form, "juliaButton")->click();
     else
         QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
     QCoreApplication::processEvents();  // the wheel's notches are drawn from the queue
@@ -131,9 +132,9 @@ void PictureMouseTest::actions()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     int drawn = 0;
-    connect(form.progressBar, &QProgressBar::valueChanged, &form,
+    connect(control<QProgressBar>(form, "progressBar"), &QProgressBar::valueChanged, &form,
             [&drawn](int value) { drawn += value == 1; });
     for (const QString &step : steps)
         perform(form, step);
@@ -142,8 +143,8 @@ void PictureMouseTest::actions()
     QCOMPARE(form.viewParameters().y, view.y);
     QCOMPARE(form.viewParameters().w, view.w);
     // The boxes show the view drawn, and the picture is where it was.
-    QCOMPARE(form.widthBox->text(), QLocale::c().toString(view.w, 'g', 15).replace(u'e', u'E'));
-    QCOMPARE(form.paintBox->mapTo(&form, QPoint(0, 0)), QPoint(32, 3));
+    QCOMPARE(control<QLineEdit>(form, "widthBox")->text(), QLocale::c().toString(view.w, 'g', 15).replace(u'e', u'E'));
+    QCOMPARE(control<PaintBox>(form, "paintBox")->mapTo(&form, QPoint(0, 0)), QPoint(32, 3));
     QTest::qWait(50);
     QCOMPARE(drawn, renders);  // and nothing more comes later
 }
@@ -156,10 +157,10 @@ void PictureMouseTest::wheelStormIsDrawnInFewRenders()
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     int drawn = 0;
-    connect(form.progressBar, &QProgressBar::valueChanged, &form,
+    connect(control<QProgressBar>(form, "progressBar"), &QProgressBar::valueChanged, &form,
             [&drawn](int value) { drawn += value == 1; });
     for (int n = 0; n < 500; ++n)
-        wheel(form.paintBox, 120, QPointF(100, 100));
+        wheel(control<PaintBox>(form, "paintBox"), 120, QPointF(100, 100));
     QTRY_COMPARE(drawn, 1);
     QCOMPARE(form.viewParameters().w, 1.8 * 0x1p-500);
     QCOMPARE(form.viewParameters().x, -0.5);
@@ -175,12 +176,12 @@ void PictureMouseTest::zoomOutStopsWhereTheButtonStops()
     form.viewParameters() = {0.0, 0.0, 1.8 * 0x1p1021, 100, 1};
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    wheel(form.paintBox, -360, QPointF(100, 100));
+    wheel(control<PaintBox>(form, "paintBox"), -360, QPointF(100, 100));
     QTRY_COMPARE(reported.size(), 1);
     QCOMPARE(reported[0], QString::fromUtf8("浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ"));
     QCOMPARE(form.viewParameters().w, 1.8 * 0x1p1023);
     // 1.8 x 2^1023 = 1.8 x 8.98846567431158E307 = 1.617923821376084E308.
-    QCOMPARE(form.widthBox->text(), QStringLiteral("1.61792382137608E308"));
+    QCOMPARE(control<QLineEdit>(form, "widthBox")->text(), QStringLiteral("1.61792382137608E308"));
 }
 
 void PictureMouseTest::copyKey_data()
@@ -200,25 +201,25 @@ void PictureMouseTest::copyKey()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     QApplication::clipboard()->clear();
     QWidget *focused = form.findChild<QWidget *>(focus);
     focused->setFocus();
     if (auto *edit = qobject_cast<QLineEdit *>(focused))
         edit->selectAll();
-    const QString color = form.colorBox->text();
+    const QString color = control<QLineEdit>(form, "colorBox")->text();
 
     QTest::keyClick(form.windowHandle(), Qt::Key_C, Qt::ControlModifier);
 
     // Ctrl+C is never the colour key C.
-    QCOMPARE(form.colorBox->text(), color);
+    QCOMPARE(control<QLineEdit>(form, "colorBox")->text(), color);
     if (image) {
         const QImage copied = QApplication::clipboard()->image();
         QCOMPARE(copied.size(), QSize(200, 200));
         QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
-                 form.paintBox->pixels().convertToFormat(QImage::Format_RGB32));
+                 control<PaintBox>(form, "paintBox")->pixels().convertToFormat(QImage::Format_RGB32));
     } else {
-        QCOMPARE(QApplication::clipboard()->text(), form.xBox->text());
+        QCOMPARE(QApplication::clipboard()->text(), control<QLineEdit>(form, "xBox")->text());
     }
 }
 
@@ -229,7 +230,7 @@ void PictureMouseTest::menuNamesItsCommands()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     QStringList captions;
     QTimer::singleShot(0, &form, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -241,13 +242,13 @@ void PictureMouseTest::menuNamesItsCommands()
         menu->close();
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(150, 60),
-                            form.paintBox->mapToGlobal(QPoint(150, 60)));
-    QApplication::sendEvent(form.paintBox, &event);
+                            control<PaintBox>(form, "paintBox")->mapToGlobal(QPoint(150, 60)));
+    QApplication::sendEvent(control<PaintBox>(form, "paintBox"), &event);
     QCOMPARE(captions.size(), 6);
 
     // The Menu key on a button opens the same menu, about the centre.
     captions.clear();
-    form.drawButton->setFocus();
+    control<QPushButton>(form, "drawButton")->setFocus();
     QTimer::singleShot(0, &form, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
@@ -258,8 +259,8 @@ void PictureMouseTest::menuNamesItsCommands()
     });
     // As the window system sends it for the Menu key, to the focus.
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                          form.drawButton->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(form.drawButton, &key);
+                          control<QPushButton>(form, "drawButton")->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(control<QPushButton>(form, "drawButton"), &key);
     const QStringList expected{
         QString::fromUtf8("ここを拡大(&+)"), QString::fromUtf8("ここを縮小(&-)"),
         QString::fromUtf8("ここを中心に(&M)"), QString::fromUtf8("戻る(&B)"),

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "paintbox.h"
 #include "savepicture.h"
+#include "windowcontrols.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,12 +116,12 @@ void RealDisplayTest::typedKeysDrawAndQueueBehindARender()
     QTRY_VERIFY(form.isActiveWindow());
 
     // A render long enough for the second key to arrive while it runs.
-    form.exponentialButton->setChecked(true);
+    control<QRadioButton>(form, "exponentialButton")->setChecked(true);
     form.viewParameters().iterationLimit = 5000;  // about a second
-    form.drawButton->setFocus();
+    control<QPushButton>(form, "drawButton")->setFocus();
     QList<int> positions;
     int rendersStarted = 0;
-    connect(form.progressBar, &QProgressBar::valueChanged, &form, [&](int value) {
+    connect(control<QProgressBar>(form, "progressBar"), &QProgressBar::valueChanged, &form, [&](int value) {
         positions << value;
         rendersStarted += value == 1;
     });
@@ -136,7 +137,7 @@ void RealDisplayTest::typedKeysDrawAndQueueBehindARender()
     }
     QTest::qWait(300);
     QCOMPARE(rendersStarted, 2);
-    QVERIFY(form.drawButton->isEnabled());
+    QVERIFY(control<QPushButton>(form, "drawButton")->isEnabled());
 }
 
 void RealDisplayTest::renderIsOnTheServerWhenItEnds()
@@ -146,14 +147,14 @@ void RealDisplayTest::renderIsOnTheServerWhenItEnds()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.detailSwitch->setChecked(true);
-    form.keepSwitch->setChecked(true);
+    control<QCheckBox>(form, "detailSwitch")->setChecked(true);
+    control<QCheckBox>(form, "keepSwitch")->setChecked(true);
     QCoreApplication::processEvents();
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     const QImage onServer =
         form.screen()->grabWindow(form.winId(), 32, 3, 200, 200).toImage()
             .convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(onServer, form.paintBox->pixels().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(onServer, control<PaintBox>(form, "paintBox")->pixels().convertToFormat(QImage::Format_RGB32));
 }
 
 void RealDisplayTest::uncoveredDuringARenderIsRepainted()
@@ -183,8 +184,8 @@ void RealDisplayTest::uncoveredDuringARenderIsRepainted()
     // Some seconds: the exponential map's parameter plane close around its
     // parabolic point c = 0 (z -> e^(z - 1) has the fixed point 1 with
     // multiplier 1), where orbits neither escape nor repeat for long.
-    form.exponentialButton->setChecked(true);
-    form.detailSwitch->setChecked(true);
+    control<QRadioButton>(form, "exponentialButton")->setChecked(true);
+    control<QCheckBox>(form, "detailSwitch")->setChecked(true);
     form.viewParameters() = {0.0, 0.0, std::ldexp(1.0, -16), 6000, 1};
     QImage during;
     int position = -1;
@@ -196,15 +197,15 @@ void RealDisplayTest::uncoveredDuringARenderIsRepainted()
             sinceUncovered.start();
         } else if (during.isNull() && sinceUncovered.elapsed() >= 300) {
             during = onServer();
-            position = form.progressBar->value();
+            position = control<QProgressBar>(form, "progressBar")->value();
         }
     });
     poll.start(50);
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     poll.stop();
 
     QVERIFY2(!during.isNull(), "the render ended before the uncovered part was looked at");
-    QVERIFY2(position < form.progressBar->maximum(), "the render had ended");
+    QVERIFY2(position < control<QProgressBar>(form, "progressBar")->maximum(), "the render had ended");
     QCOMPARE(during, before);
 }
 
@@ -226,7 +227,7 @@ void RealDisplayTest::errorBoxShowsItsWholeCaption()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.exponentialButton->setChecked(true);
+    control<QRadioButton>(form, "exponentialButton")->setChecked(true);
     form.viewParameters().y = 1e19;  // the exponential map's truncation fails at once
     int width = 0;
     QTimer::singleShot(0, &form, [&] {
@@ -240,7 +241,7 @@ void RealDisplayTest::errorBoxShowsItsWholeCaption()
         width = box->width();
         box->accept();
     });
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     // openbox draws the caption in Sans 8 bold (its default theme) between
     // the window's icon on the left and its iconify, maximise and close
@@ -264,8 +265,8 @@ void RealDisplayTest::errorBoxForALongPathStaysOnTheScreen()
     form.askSaveFileName = [&](const QString &) { return std::optional<QString>(path); };
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     const QRect screen = form.screen()->geometry();
     QCOMPARE(screen.size(), QSize(1024, 768));
@@ -307,7 +308,7 @@ void RealDisplayTest::errorBoxForALongPathStaysOnTheScreen()
             modal->close();
     });
     giveUp.start(15000);
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->click();
 
     QCOMPARE(text, QString::fromUtf8("ﾌｧｲﾙ %1 を作成できません.").arg(path));
     QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
@@ -414,9 +415,9 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
         form.reportError = [&](const QString &message) { reported << message; };
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.keepSwitch->click();
-        form.drawButton->click();
-        QVERIFY(form.saveButton->isEnabled());
+        control<QCheckBox>(form, "keepSwitch")->click();
+        control<QPushButton>(form, "drawButton")->click();
+        QVERIFY(control<QPushButton>(form, "saveButton")->isEnabled());
 
         for (const QString &name : {file, dir.filePath(QStringLiteral("fractal.bmp")),
                                     folder + QStringLiteral("/new.bmp")})
@@ -484,7 +485,7 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
                 modal->close();
         });
         giveUp.start(15000);
-        form.saveButton->click();
+        control<QPushButton>(form, "saveButton")->click();
         poll.stop();
         QVERIFY2(giveUp.isActive(), "the dialog did not close");
         giveUp.stop();
@@ -535,10 +536,10 @@ void RealDisplayTest::saveDialogLeavesNoGrab()
         QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), 3000);
         const int limit = form.viewParameters().iterationLimit;
         xdotool({QStringLiteral("key"), QStringLiteral("alt+9")});
-        QTRY_COMPARE_WITH_TIMEOUT(form.limitBox->text(), QString::number(limit + 20), 3000);
-        xdotool((QStringLiteral("mousemove ") + centre(form.lowerLimitButton) + QStringLiteral(" click 1"))
+        QTRY_COMPARE_WITH_TIMEOUT(control<QLineEdit>(form, "limitBox")->text(), QString::number(limit + 20), 3000);
+        xdotool((QStringLiteral("mousemove ") + centre(control<QPushButton>(form, "lowerLimitButton")) + QStringLiteral(" click 1"))
                     .split(QLatin1Char(' ')));
-        QTRY_COMPARE_WITH_TIMEOUT(form.limitBox->text(), QString::number(limit), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(control<QLineEdit>(form, "limitBox")->text(), QString::number(limit), 3000);
     }
 }
 
@@ -568,8 +569,8 @@ void RealDisplayTest::saveDialogListIsJapaneseAndWhole()
     MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     // Name, size, type, date. A size in the Japanese locale: bytes as
     // "バイト", 120054 bytes = 117.24 KiB (120054 / 1024 = 117.240...).
@@ -618,7 +619,7 @@ void RealDisplayTest::saveDialogListIsJapaneseAndWhole()
                               {QStringLiteral("-window"), QStringLiteral("root"),
                                qEnvironmentVariable("DEDAREZAVA_SHOT")});
     });
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->click();
 
     QCOMPARE(rows, expected);
     QCOMPARE(headers, QString::fromUtf8("名前 サイズ タイプ 更新日").split(QLatin1Char(' ')));
@@ -671,13 +672,13 @@ void RealDisplayTest::mouseMovesTheView()
                       {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
                        QString::number(form.winId())});
     QTRY_VERIFY(form.isActiveWindow());
-    form.drawButton->click();
+    control<QPushButton>(form, "drawButton")->click();
     const auto screenPoint = [&](const QString &column, const QString &row) {
-        const QPoint p = form.paintBox->mapToGlobal(QPoint(column.toInt(), row.toInt()));
+        const QPoint p = control<PaintBox>(form, "paintBox")->mapToGlobal(QPoint(column.toInt(), row.toInt()));
         return QStringList{QString::number(p.x()), QString::number(p.y())};
     };
     int drawn = 0;
-    connect(form.progressBar, &QProgressBar::valueChanged, &form,
+    connect(control<QProgressBar>(form, "progressBar"), &QProgressBar::valueChanged, &form,
             [&drawn](int value) { drawn += value == 1; });
     for (const QString &step : steps) {
         const QStringList part = step.split(u' ');
@@ -703,7 +704,7 @@ void RealDisplayTest::mouseMovesTheView()
     // The new picture is on the screen.
     QTRY_COMPARE(form.screen()->grabWindow(form.winId(), 32, 3, 200, 200).toImage()
                      .convertToFormat(QImage::Format_RGB32),
-                 form.paintBox->pixels().convertToFormat(QImage::Format_RGB32));
+                 control<PaintBox>(form, "paintBox")->pixels().convertToFormat(QImage::Format_RGB32));
 }
 
 void RealDisplayTest::copiedPictureIsTheSavedOne()
@@ -717,19 +718,19 @@ void RealDisplayTest::copiedPictureIsTheSavedOne()
                       {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
                        QString::number(form.winId())});
     QTRY_VERIFY(form.isActiveWindow());
-    form.keepSwitch->click();
-    form.detailSwitch->click();
-    form.drawButton->click();
-    form.drawButton->setFocus();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QCheckBox>(form, "detailSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
+    control<QPushButton>(form, "drawButton")->setFocus();
     QApplication::clipboard()->clear();
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+c")});
     QTRY_VERIFY(!QApplication::clipboard()->image().isNull());
-    QCOMPARE(form.colorBox->text(), QStringLiteral("1"));
+    QCOMPARE(control<QLineEdit>(form, "colorBox")->text(), QStringLiteral("1"));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("saved.bmp"));
     form.askSaveFileName = [&](const QString &) { return std::optional<QString>(path); };
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->click();
     const QImage saved(path, "BMP");
     QVERIFY(!saved.isNull());
     QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),

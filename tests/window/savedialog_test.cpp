@@ -3,6 +3,7 @@
 // list and a pattern typed into it.
 #include "interfacelook.h"
 #include "mainwindow.h"
+#include "windowcontrols.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 class SaveDialogTest : public QObject {
     Q_OBJECT
@@ -31,6 +34,7 @@ private slots:
     void saveDialogReportsANameTooLong();
     void saveDialogEntersAFolderPickedFromItsList();
     void saveDialogPatternLastsOneOpening();
+    void saveDialogTypesFitTheirColumn();
 };
 
 void SaveDialogTest::saveDialogIsMadeOnFirstUse()
@@ -53,8 +57,8 @@ void SaveDialogTest::saveDialogKeepsATypedNameAsIs()
     QDir::setCurrent(dir.path());
     MainWindow form;
     form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     QString offered;
     QString filter;
@@ -83,7 +87,7 @@ void SaveDialogTest::saveDialogKeepsATypedNameAsIs()
         name->setText(QStringLiteral("test"));
         static_cast<QDialog *>(dialog)->accept();
     });
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->click();
     QDir::setCurrent(oldCurrent);
 
     QCOMPARE(offered, QStringLiteral("fractal.bmp"));
@@ -103,8 +107,8 @@ void SaveDialogTest::saveDialogReportsANameTooLong()
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
     form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     const QString name(300, u'a');
     bool saveEnabled = false;
@@ -123,7 +127,7 @@ void SaveDialogTest::saveDialogReportsANameTooLong()
                           ->isEnabled();
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->click();
     QDir::setCurrent(oldCurrent);
 
     QVERIFY(saveEnabled);
@@ -146,8 +150,8 @@ void SaveDialogTest::saveDialogEntersAFolderPickedFromItsList()
     QStringList reported;
     form.reportError = [&](const QString &m) { reported << m; };
     form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     QString entered;
     QString fieldAfterEntering = QStringLiteral("-");
@@ -164,7 +168,9 @@ void SaveDialogTest::saveDialogEntersAFolderPickedFromItsList()
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("di"));
         QAbstractItemView *list = edit->completer()->popup();
-        QTRY_VERIFY(list->isVisible());
+        // The list comes once a thread of the dialog's has read the folder,
+        // which on a busy machine under the sanitizers takes seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 30000);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(!dialog->directory().absolutePath().endsWith(QFileInfo(dir.path()).fileName()));
@@ -173,7 +179,7 @@ void SaveDialogTest::saveDialogEntersAFolderPickedFromItsList()
         QTest::keyClicks(edit, QStringLiteral("new.bmp"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    form.saveButton->click();
+    control<QPushButton>(form, "saveButton")->click();
 
     QCOMPARE(entered, QDir(dir.path()).filePath(QStringLiteral("dir.bmp")));
     QCOMPARE(fieldAfterEntering, QString());
@@ -197,8 +203,8 @@ void SaveDialogTest::saveDialogPatternLastsOneOpening()
     const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
     MainWindow form;
     form.show();
-    form.keepSwitch->click();
-    form.drawButton->click();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
 
     // The list is filled and filtered a moment after it is asked to.
     int opened = 0;
@@ -223,9 +229,9 @@ void SaveDialogTest::saveDialogPatternLastsOneOpening()
                 names.sort();
                 return names;
             };
-            QTRY_COMPARE(shown(), expected);
+            QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, 30000);
         });
-        form.saveButton->click();
+        control<QPushButton>(form, "saveButton")->click();
     };
     open(QStringLiteral("*.png"), {"b.png"});
     if (QTest::currentTestFailed())
@@ -236,6 +242,59 @@ void SaveDialogTest::saveDialogPatternLastsOneOpening()
         return;
     QCOMPARE(opened, 2);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.bmp", "b.png"}));
+}
+
+// The list's type column, as it opens, holds the types of the files it
+// typically lists whole: a picture's, a folder's, and after a pattern such as
+// * a text file's, the longest of them (平文テキストドキュメント).
+void SaveDialogTest::saveDialogTypesFitTheirColumn()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    for (const char *name : {"a.bmp", "notes.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("text");
+    }
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto restoreCurrent = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
+    MainWindow form;
+    form.show();
+    control<QCheckBox>(form, "keepSwitch")->click();
+    control<QPushButton>(form, "drawButton")->click();
+
+    bool checked = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        const auto close = qScopeGuard([dialog] { dialog->reject(); });
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(edit && tree && tree->isVisible());
+        edit->setText(QStringLiteral("*"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        // The folder is read, and the types found, by threads of the dialog's.
+        // A folder's type is Qt's own word, in the language of the texts
+        // loaded; the files' come from the MIME database in Japanese.
+        constexpr int kTypeColumn = 2;
+        const auto types = [tree] {
+            QStringList found;
+            for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row)
+                found << tree->model()->index(row, kTypeColumn, tree->rootIndex()).data().toString();
+            return found;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(types().size() == 3 && !types().contains(QString()), 30000);
+        QVERIFY2(types().contains(QString::fromUtf8("平文テキストドキュメント")), qPrintable(types().join(u',')));
+        QVERIFY2(types().contains(QString::fromUtf8("Windows BMP 画像")), qPrintable(types().join(u',')));
+        // What the widest of the rows shown needs, margins included.
+        const int needed = static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(kTypeColumn);
+        const int width = tree->header()->sectionSize(kTypeColumn);
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+        checked = true;
+    });
+    control<QPushButton>(form, "saveButton")->click();
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(SaveDialogTest)

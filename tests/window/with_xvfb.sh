@@ -26,11 +26,13 @@ if [[ -n $wm ]]; then
     openbox --sm-disable >/dev/null 2>&1 &
     wmpid=$!
     pids="$wmpid $xvfb"
+    # xprop's output is read whole: with pipefail, grep -q ending early could
+    # fail xprop with SIGPIPE.
+    wm_running() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true) == *'window id'* ]]; }
     for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        wm_running && break
         sleep 0.1
     done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
-        || { echo "openbox did not start" >&2; exit 1; }
+    wm_running || { echo "openbox did not start" >&2; exit 1; }
 fi
 "$@"
