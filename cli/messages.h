@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quoting.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,16 +16,11 @@ inline constexpr int kRefused = 2;
 
 // The line and its end, in the locale's encoding.
 void printLine(std::FILE *stream, const QString &line);
+// One of the program's messages: its name, then the message.
+QString messageLine(const QString &message);
 
 // ": reason" from the system in the user's language, or nothing where it
 // gave none.
 QString reasonText(int systemError);
 QByteArray cannotWriteStandardOutput(int systemError);
 QByteArray notEnoughMemory(int size);
-
-// An argument (bytes held one to a character) as GNU coreutils shows a
-// name in a message: in single quotes, printable text as it is, and every
-// control character, invalid UTF-8 byte or other unprintable character in
-// the shell's $'...' form, so that a message is one line, cannot drive the
-// terminal and can be pasted back into a shell.
-QString quoted(const QString &argument);

@@ -1,5 +1,6 @@
 #include "renderprogress.h"
 
+#include "messages.h"
 #include "messagetexts.h"
 #include "writefully.h"
 
@@ -89,15 +90,14 @@ std::string RenderProgress::text(int position, int maximum, milliseconds elapsed
         shown += translated(Texts::kProgressLeft)
                      .arg(QString::fromStdString(clockText((left + 999) / 1000)));
     }
-    return "dedarezava: " + shown.toStdString();
+    return messageLine(shown).toStdString();
 }
 
 std::string RenderProgress::writingText(milliseconds elapsed)
 {
-    return "dedarezava: "
-        + translated(Texts::kProgressWriting)
-              .arg(QString::fromStdString(clockText(elapsed.count() / 1000)))
-              .toStdString();
+    return messageLine(translated(Texts::kProgressWriting)
+                           .arg(QString::fromStdString(clockText(elapsed.count() / 1000))))
+        .toStdString();
 }
 
 void RenderProgress::update(int position, int maximum)

@@ -3,6 +3,8 @@
 #include "accessiblenames.h"
 #include "applicationtitle.h"
 #include "errorbox.h"
+#include "errortexts.h"
+#include "floatingpointerror.h"
 #include "keptimage.h"
 #include "keyboard.h"
 #include "numbertext.h"
@@ -12,7 +14,6 @@
 #include "render.h"
 #include "savedialog.h"
 #include "saveerror.h"
-#include "savefailure.h"
 #include "savepicture.h"
 #include "screencolor.h"
 #include "windowbuilder.h"
@@ -180,8 +181,10 @@ void MainWindow::runCommand(void (MainWindow::*command)())
     runInTurn([this, command] {
         try {
             (this->*command)();
+        } catch (const FloatingPointError &error) {
+            reportError(floatingPointText(error));
         } catch (const std::bad_alloc &) {
-            reportError(QStringLiteral("メモリが足りません"));
+            reportError(outOfMemoryText());
         } catch (const std::exception &error) {
             reportError(QString::fromUtf8(error.what()));
         }
@@ -208,8 +211,10 @@ void MainWindow::runCommand(std::function<void()> command)
     runInTurn([this, command = std::move(command)] {
         try {
             command();
+        } catch (const FloatingPointError &error) {
+            reportError(floatingPointText(error));
         } catch (const std::bad_alloc &) {
-            reportError(QStringLiteral("メモリが足りません"));
+            reportError(outOfMemoryText());
         } catch (const std::exception &error) {
             reportError(QString::fromUtf8(error.what()));
         }
