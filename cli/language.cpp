@@ -94,3 +94,8 @@ QString systemErrorText(int systemError)
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return QString::fromLatin1(c ? strerror_l(systemError, c) : std::strerror(systemError));
 }
+
+QString messageLine(const QString &message)
+{
+    return QStringLiteral("dedarezava: ") + message;
+}

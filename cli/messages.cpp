@@ -11,11 +11,6 @@ void printLine(std::FILE *stream, const QString &line)
     std::fputs(qPrintable(line + QLatin1Char('\n')), stream);
 }
 
-QString messageLine(const QString &message)
-{
-    return QStringLiteral("dedarezava: ") + message;
-}
-
 QString reasonText(int systemError)
 {
     return systemError != 0 ? QStringLiteral(": ") + systemErrorText(systemError) : QString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language.h"
 #include "quoting.h"
 
 #include <QByteArray>
@@ -16,8 +17,6 @@ inline constexpr int kRefused = 2;
 
 // The line and its end, in the locale's encoding.
 void printLine(std::FILE *stream, const QString &line);
-// One of the program's messages: its name, then the message.
-QString messageLine(const QString &message);
 
 // ": reason" from the system in the user's language, or nothing where it
 // gave none.

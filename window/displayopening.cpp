@@ -144,7 +144,8 @@ std::optional<std::string> whyNoDisplay()
     }
     if (line.empty())
         return std::nullopt;
-    return "dedarezava: " + line + say(Texts::kEndOfSentence) + "\n";
+    return messageLine(QString::fromStdString(line + say(Texts::kEndOfSentence))).toStdString()
+           + "\n";
 }
 
 } // namespace
