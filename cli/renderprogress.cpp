@@ -31,7 +31,8 @@ std::string clockText(long long seconds)
     return text + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
-// A progress line is not worth failing the render for: errors pass.
+// The line that shows how far the render is is not worth failing it for:
+// errors pass.
 void writeAll(int fd, const std::string &bytes)
 {
     writeFully(fd, bytes.data(), bytes.size());
