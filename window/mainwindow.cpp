@@ -178,17 +178,7 @@ std::optional<QString> MainWindow::runSaveDialog(const QString &name)
 // stays and the program goes on.
 void MainWindow::runCommand(void (MainWindow::*command)())
 {
-    runInTurn([this, command] {
-        try {
-            (this->*command)();
-        } catch (const FloatingPointError &error) {
-            reportError(floatingPointText(error));
-        } catch (const std::bad_alloc &) {
-            reportError(outOfMemoryText());
-        } catch (const std::exception &error) {
-            reportError(QString::fromUtf8(error.what()));
-        }
-    });
+    runCommand(std::function<void()>([this, command] { (this->*command)(); }));
 }
 
 // Commands run one at a time. A render lets the window system in between
@@ -206,6 +196,7 @@ void MainWindow::runInTurn(std::function<void()> work)
     }
 }
 
+// The same for any work: the mouse's commands carry where they act.
 void MainWindow::runCommand(std::function<void()> command)
 {
     runInTurn([this, command = std::move(command)] {
