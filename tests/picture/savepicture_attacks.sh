@@ -17,6 +17,16 @@
 set -euo pipefail
 probe=$1
 program=$2
+# LeakSanitizer stops the threads with ptrace, which strace holds: under it
+# a sanitised build runs without the leak check, keeping the rest of
+# AddressSanitizer. Without /proc it cannot even read its options.
+untraceable=()
+sanitised=false
+libraries=$(ldd "$probe" 2>/dev/null || true)
+if [[ $libraries == *libasan* ]]; then
+    sanitised=true
+    untraceable=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+fi
 # Job control: background jobs then keep SIGINT instead of ignoring it.
 set -m
 shopt -s nullglob
@@ -417,7 +427,7 @@ row_rename_eio() {
         inode=$(stat -c %i "$folder/existing.bmp")
         saver "$via"
         run root strace -f -o /dev/null -e inject=renameat,renameat2,rename:error=EIO \
-            "${saver[@]}" "$folder/existing.bmp"
+            "${untraceable[@]}" "${saver[@]}" "$folder/existing.bmp"
         if [[ $via == cli ]]; then
             expect error "$folder/existing.bmp" "Input/output error"
         else
@@ -433,6 +443,10 @@ row_rename_eio() {
 # root names it by descriptor, another user through a named file.
 row_no_proc() {
     local n=0 who via target folder path inode owner
+    if $sanitised; then
+        echo "  SKIP: LeakSanitizer needs /proc"
+        return
+    fi
     local table=(
     # who   via    target
     "root   probe  new"
@@ -458,7 +472,7 @@ row_no_proc() {
         as_prefix "$who"
         run root unshare -m --propagation private bash -c \
             'umount -l /proc && [[ ! -e /proc/self ]] || exit 125; exec "$@"' bash \
-            "${as[@]}" "${saver[@]}" "$path"
+            "${as[@]}" "${untraceable[@]}" "${saver[@]}" "$path"
         [[ $status -ne 125 ]] || { fail "$who $via: /proc could not be hidden"; continue; }
         expect saved "$path"
         owner=$(stat -c %U "$path" 2>/dev/null || echo none)
