@@ -5,6 +5,7 @@
 #include "fixedwindowstate.h"
 #include "interfacelook.h"
 #include "mainwindow.h"
+#include "messages.h"
 #include "messagetexts.h"
 #include "render.h"
 #if defined(DEDAREZAVA_STARTUP_PROBE)
@@ -38,9 +39,7 @@ int main(int argc, char *argv[])
     // QT_QPA_PLATFORM (offscreen, vnc, ...) is left to Qt.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs(qPrintable(QStringLiteral("dedarezava: ") + translated(Texts::kNoDisplay)
-                              + QLatin1Char('\n')),
-                   stderr);
+        printLine(stderr, messageLine(translated(Texts::kNoDisplay)));
         return 2;
     }
 

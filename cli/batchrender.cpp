@@ -43,7 +43,7 @@ int runBatchRender(const BatchRender &job, const RenderOptions &options)
 
     const QString name = quoted(QString::fromLatin1(job.path));
     const auto line = [](const QString &message) {
-        return (QStringLiteral("dedarezava: ") + message + QLatin1Char('\n')).toUtf8();
+        return (messageLine(message) + QLatin1Char('\n')).toUtf8();
     };
 
     // Memory runs out in the render's buffers or in the file's bytes; no
@@ -53,7 +53,9 @@ int runBatchRender(const BatchRender &job, const RenderOptions &options)
             runRender(job.params, job.switches, target, options);
         } catch (const FloatingPointError &error) {
             // The window's error-box text, as a line of this program.
-            say(QByteArray("dedarezava: ") + error.what() + ".\n");
+            say(line(translated(error.kind() == FloatingPointError::Kind::Overflow
+                                    ? Texts::kFloatingPointOverflow
+                                    : Texts::kInvalidOperation)));
             return kRenderFailed;
         }
         if (progress)

@@ -30,10 +30,10 @@ std::optional<int> runArguments(int argc, char *argv[], const RenderOptions &opt
         }
         return std::nullopt;
     } catch (const Refusal &refusal) {
-        printLine(stderr, QStringLiteral("dedarezava: ") + refusal.message);
+        printLine(stderr, messageLine(refusal.message));
         return kRefused;
     } catch (const std::exception &error) {
-        printLine(stderr, QStringLiteral("dedarezava: ") + QString::fromUtf8(error.what()));
+        printLine(stderr, messageLine(QString::fromUtf8(error.what())));
         return kRenderFailed;
     }
 }

@@ -10,7 +10,7 @@ namespace {
 // The errors a render, a save or opening a display can meet.
 struct JapaneseError {
     int error;
-    const char *text;
+    const char *words;
 };
 constexpr JapaneseError kJapaneseErrors[] = {
     {EPERM, "許可されていない操作です"},
@@ -65,15 +65,15 @@ Language messageLanguage()
     return Language::English;
 }
 
-QString translated(const MessageText &text)
+QString translated(const MessageText &message)
 {
     switch (messageLanguage()) {
     case Language::English:
         break;
     case Language::Japanese:
-        return QString::fromUtf8(text.japanese);
+        return QString::fromUtf8(message.japanese);
     }
-    return QString::fromUtf8(text.english);
+    return QString::fromUtf8(message.english);
 }
 
 QString systemErrorText(int systemError)
@@ -84,7 +84,7 @@ QString systemErrorText(int systemError)
     case Language::Japanese:
         for (const JapaneseError &entry : kJapaneseErrors) {
             if (entry.error == systemError)
-                return QString::fromUtf8(entry.text);
+                return QString::fromUtf8(entry.words);
         }
         const char *name = strerrorname_np(systemError);
         return QString::fromUtf8("システムエラー %1 (%2)")
@@ -93,4 +93,9 @@ QString systemErrorText(int systemError)
     }
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return QString::fromLatin1(c ? strerror_l(systemError, c) : std::strerror(systemError));
+}
+
+QString messageLine(const QString &message)
+{
+    return QStringLiteral("dedarezava: ") + message;
 }

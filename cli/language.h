@@ -18,6 +18,9 @@ struct MessageText {
 // The text in the user's language.
 QString translated(const MessageText &text);
 
+// One of the program's messages: its name, then the message.
+QString messageLine(const QString &message);
+
 // The system's words for an errno value in the user's language, so that a
 // line never mixes two: English from the C locale whatever the system's
 // language, Japanese from the program's own table (the system may have no

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "language.h"
+#include "quoting.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,10 +23,3 @@ void printLine(std::FILE *stream, const QString &line);
 QString reasonText(int systemError);
 QByteArray cannotWriteStandardOutput(int systemError);
 QByteArray notEnoughMemory(int width, int height);
-
-// An argument (bytes held one to a character) as GNU coreutils shows a
-// name in a message: in single quotes, printable text as it is, and every
-// control character, invalid UTF-8 byte or other unprintable character in
-// the shell's $'...' form, so that a message is one line, cannot drive the
-// terminal and can be pasted back into a shell.
-QString quoted(const QString &argument);

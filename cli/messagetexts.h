@@ -77,6 +77,14 @@ inline constexpr MessageText kTargetIsTerminal{
 inline constexpr MessageText kCannotWriteFile{
     "Cannot write the file %1 given to '--render'%2.",
     "'--render' に指定されたファイル %1 に書き込めません%2。"};
+// The render's floating-point errors, as the window's error box says them
+// in either language.
+inline constexpr MessageText kFloatingPointOverflow{
+    "浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ.",
+    "浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ."};
+inline constexpr MessageText kInvalidOperation{
+    "無効な浮動小数点操作.",
+    "無効な浮動小数点操作."};
 inline constexpr MessageText kKernelFiles{
     "Cannot write the file %1 given to '--render': it is among the kernel's files (/proc, /sys), which hold no pictures.",
     "'--render' に指定されたファイル %1 に書き込めません: カーネルのファイル (/proc, /sys) で、画像は置けません。"};
@@ -134,8 +142,8 @@ inline constexpr MessageText kXDisplayNotSet{
     "X ディスプレイ: DISPLAY が設定されていません"};
 // %1 the display's name, %2 why.
 inline constexpr MessageText kXDisplay{
-    "the X display '%1': %2",
-    "X ディスプレイ '%1': %2"};
+    "the X display %1: %2",
+    "X ディスプレイ %1: %2"};
 inline constexpr MessageText kNotADisplayName{
     "not a display name",
     "ディスプレイ名ではありません"};
@@ -150,7 +158,7 @@ inline constexpr MessageText kWaylandRuntimeNotSet{
     "Wayland ディスプレイ '%1': XDG_RUNTIME_DIR が設定されていません"};
 // %1 the display's name, %2 its socket's path, %3 why.
 inline constexpr MessageText kWaylandDisplay{
-    "the Wayland display '%1' (%2): %3",
-    "Wayland ディスプレイ '%1' (%2): %3"};
+    "the Wayland display %1 (%2): %3",
+    "Wayland ディスプレイ %1 (%2): %3"};
 
 } // namespace Texts

@@ -1,5 +1,6 @@
 #include "renderprogress.h"
 
+#include "messages.h"
 #include "messagetexts.h"
 #include "writefully.h"
 
@@ -30,7 +31,8 @@ std::string clockText(long long seconds)
     return text + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
-// A progress line is not worth failing the render for: errors pass.
+// The line that shows how far the render is is not worth failing it for:
+// errors pass.
 void writeAll(int fd, const std::string &bytes)
 {
     writeFully(fd, bytes.data(), bytes.size());
@@ -89,15 +91,14 @@ std::string RenderProgress::text(int position, int maximum, milliseconds elapsed
         shown += translated(Texts::kProgressLeft)
                      .arg(QString::fromStdString(clockText((left + 999) / 1000)));
     }
-    return "dedarezava: " + shown.toStdString();
+    return messageLine(shown).toStdString();
 }
 
 std::string RenderProgress::writingText(milliseconds elapsed)
 {
-    return "dedarezava: "
-        + translated(Texts::kProgressWriting)
-              .arg(QString::fromStdString(clockText(elapsed.count() / 1000)))
-              .toStdString();
+    return messageLine(translated(Texts::kProgressWriting)
+                           .arg(QString::fromStdString(clockText(elapsed.count() / 1000))))
+        .toStdString();
 }
 
 void RenderProgress::update(int position, int maximum)

@@ -3,10 +3,11 @@
 #include <cmath>
 
 namespace {
+// For logs and debuggers only: the front ends say it in their own words.
 const char *messageFor(FloatingPointError::Kind kind)
 {
-    return kind == FloatingPointError::Kind::Overflow ? "浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ"
-                                                      : "無効な浮動小数点操作";
+    return kind == FloatingPointError::Kind::Overflow ? "floating-point overflow"
+                                                      : "invalid floating-point operation";
 }
 } // namespace
 

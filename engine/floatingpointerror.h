@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 // A floating-point operation that overflowed or had no valid result. The
-// message is the text the error box shows.
+// front ends word it by its kind.
 class FloatingPointError : public std::runtime_error {
 public:
     enum class Kind { Overflow, InvalidOperation };

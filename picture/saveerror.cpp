@@ -1,49 +1,50 @@
 #include "saveerror.h"
 
-#include <QString>
-
 #include <cerrno>
-
-SaveError::SaveError(Kind kind, const QString &message, int systemError)
-    : std::runtime_error(message.toStdString()), kind_(kind), systemError_(systemError)
-{
-}
 
 namespace {
 
-QString cannotCreateText(const QString &path)
+// For logs and debuggers only.
+const char *summary(SaveError::Kind kind)
 {
-    return QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(path);
+    return kind == SaveError::Kind::WriteFailed ? "cannot write the picture's file"
+                                                : "cannot create the picture's file";
 }
 
 } // namespace
 
+SaveError::SaveError(Kind kind, const QString &path, int systemError)
+    : std::runtime_error(summary(kind)), kind_(kind), path_(path), systemError_(systemError)
+{
+}
+
 SaveError SaveError::cannotCreate(const QString &path, int systemError)
 {
-    return SaveError(Kind::CannotCreate, cannotCreateText(path), systemError);
+    return SaveError(Kind::CannotCreate, path, systemError);
 }
 
 SaveError SaveError::writeFailed(int systemError)
 {
-    return SaveError(Kind::WriteFailed, QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ"), systemError);
+    return SaveError(Kind::WriteFailed, QString(), systemError);
 }
 
 SaveError SaveError::terminal(const QString &path)
 {
-    return SaveError(Kind::Terminal, cannotCreateText(path), 0);
+    return SaveError(Kind::Terminal, path, 0);
 }
 
 SaveError SaveError::kernelFiles(const QString &path)
 {
-    return SaveError(Kind::KernelFiles, cannotCreateText(path), 0);
+    return SaveError(Kind::KernelFiles, path, 0);
 }
 
+// EACCES, as the kernel's own protected_* checks refuse.
 SaveError SaveError::sharedFolderLink(const QString &path)
 {
-    return SaveError(Kind::SharedFolderLink, cannotCreateText(path), EACCES);
+    return SaveError(Kind::SharedFolderLink, path, EACCES);
 }
 
 SaveError SaveError::sharedFolderFile(const QString &path)
 {
-    return SaveError(Kind::SharedFolderFile, cannotCreateText(path), EACCES);
+    return SaveError(Kind::SharedFolderFile, path, EACCES);
 }

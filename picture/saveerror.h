@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <stdexcept>
 
-class QString;
-
-// A failed save; what() is the UTF-8 text shown to the user.
+// A failed save, by its kind, the file as the user named it and the errno;
+// the front ends word it.
 class SaveError : public std::runtime_error
 {
 public:
@@ -20,19 +21,21 @@ public:
     // systemError: the errno that caused it, 0 where none is known.
     static SaveError cannotCreate(const QString &path, int systemError = 0);
     static SaveError writeFailed(int systemError = 0);
-    // The refusals below are shown as a file that cannot be created.
     static SaveError terminal(const QString &path);
     static SaveError kernelFiles(const QString &path);
     static SaveError sharedFolderLink(const QString &path);
     static SaveError sharedFolderFile(const QString &path);
 
     Kind kind() const { return kind_; }
+    // The file as shown to the user; empty for a write that failed.
+    const QString &path() const { return path_; }
     int systemError() const { return systemError_; }
     bool isTerminal() const { return kind_ == Kind::Terminal; }
 
 private:
-    SaveError(Kind kind, const QString &message, int systemError);
+    SaveError(Kind kind, const QString &path, int systemError);
 
     Kind kind_;
+    QString path_;
     int systemError_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "displayopening.h"
 
 #include "messagetexts.h"
+#include "quoting.h"
 #include "writefully.h"
 
 #include <QString>
@@ -42,6 +43,13 @@ std::string say(const MessageText &text, const Args &...args)
         return translated(text).arg(QString::fromStdString(args)...).toStdString();
 }
 
+// A name from the environment as the messages quote names: in quotes, with
+// whatever could drive the terminal escaped.
+std::string shownName(const std::string &name)
+{
+    return quoted(QString::fromLatin1(name.c_str())).toStdString();
+}
+
 // Why an X display cannot be reached, or nothing when it answers.
 std::optional<std::string> unreachableX()
 {
@@ -57,11 +65,11 @@ std::optional<std::string> unreachableX()
     case 0:
         return std::nullopt;
     case XCB_CONN_CLOSED_PARSE_ERR:
-        return say(Texts::kXDisplay, display, say(Texts::kNotADisplayName));
+        return say(Texts::kXDisplay, shownName(display), say(Texts::kNotADisplayName));
     case XCB_CONN_CLOSED_INVALID_SCREEN:
-        return say(Texts::kXDisplay, display, say(Texts::kNoSuchScreen));
+        return say(Texts::kXDisplay, shownName(display), say(Texts::kNoSuchScreen));
     default:
-        return say(Texts::kXDisplay, display,
+        return say(Texts::kXDisplay, shownName(display),
                    systemError != 0 ? systemErrorText(systemError).toStdString()
                                     : say(Texts::kNoXServer));
     }
@@ -83,7 +91,7 @@ std::optional<std::string> unreachableWayland()
         path = runtime + "/" + name;
     }
     const auto why = [&](int systemError) {
-        return say(Texts::kWaylandDisplay, name, path, systemErrorText(systemError).toStdString());
+        return say(Texts::kWaylandDisplay, shownName(name), path, systemErrorText(systemError).toStdString());
     };
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -136,7 +144,8 @@ std::optional<std::string> whyNoDisplay()
     }
     if (line.empty())
         return std::nullopt;
-    return "dedarezava: " + line + say(Texts::kEndOfSentence) + "\n";
+    return messageLine(QString::fromStdString(line + say(Texts::kEndOfSentence))).toStdString()
+           + "\n";
 }
 
 } // namespace

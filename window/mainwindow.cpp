@@ -3,6 +3,8 @@
 #include "accessiblenames.h"
 #include "applicationtitle.h"
 #include "errorbox.h"
+#include "errortexts.h"
+#include "floatingpointerror.h"
 #include "keptimage.h"
 #include "keyboard.h"
 #include "numbertext.h"
@@ -12,7 +14,6 @@
 #include "render.h"
 #include "savedialog.h"
 #include "saveerror.h"
-#include "savefailure.h"
 #include "savepicture.h"
 #include "screencolor.h"
 #include "windowbuilder.h"
@@ -177,15 +178,7 @@ std::optional<QString> MainWindow::runSaveDialog(const QString &name)
 // stays and the program goes on.
 void MainWindow::runCommand(void (MainWindow::*command)())
 {
-    runInTurn([this, command] {
-        try {
-            (this->*command)();
-        } catch (const std::bad_alloc &) {
-            reportError(QStringLiteral("メモリが足りません"));
-        } catch (const std::exception &error) {
-            reportError(QString::fromUtf8(error.what()));
-        }
-    });
+    runCommand(std::function<void()>([this, command] { (this->*command)(); }));
 }
 
 // Commands run one at a time. A render lets the window system in between
@@ -203,13 +196,16 @@ void MainWindow::runInTurn(std::function<void()> work)
     }
 }
 
+// The same for any work: the mouse's commands carry where they act.
 void MainWindow::runCommand(std::function<void()> command)
 {
     runInTurn([this, command = std::move(command)] {
         try {
             command();
+        } catch (const FloatingPointError &error) {
+            reportError(floatingPointText(error));
         } catch (const std::bad_alloc &) {
-            reportError(QStringLiteral("メモリが足りません"));
+            reportError(outOfMemoryText());
         } catch (const std::exception &error) {
             reportError(QString::fromUtf8(error.what()));
         }

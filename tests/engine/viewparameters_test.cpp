@@ -171,7 +171,6 @@ TEST_P(ViewCommand, ChangesOnlyItsFields)
             FAIL() << "no overflow";
         } catch (const FloatingPointError &error) {
             EXPECT_EQ(error.kind(), FloatingPointError::Kind::Overflow);
-            EXPECT_STREQ(error.what(), "浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ");
         }
     } else {
         apply(p, c);

@@ -39,10 +39,6 @@ QStringList entries(const QString &folder)
                                   | QDir::NoDotAndDotDot);
 }
 
-// Code points written out so the half-width katakana cannot be confused
-// with the full-width ones: ﾌｧｲﾙ %1 を作成できません.
-const char cannotCreateText[] =
-    "\uFF8C\uFF67\uFF72\uFF99 %1 \u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093";
 
 // What is at the saved path before the save.
 enum class Target {
@@ -193,17 +189,20 @@ void SavePictureTest::cannotCreate()
     const QStringList before = entries(dir.path());
     const QString path = dir.filePath(name);
 
-    QByteArray message;
+    QString shown;
+    SaveError::Kind kind = SaveError::Kind::WriteFailed;
     int reason = 0;
     try {
         savePicture(picture(qRgb(0, 255, 0)), path);
     } catch (const SaveError &error) {
-        message = error.what();
+        kind = error.kind();
+        shown = error.path();
         reason = error.systemError();
     }
+    QCOMPARE(kind, SaveError::Kind::CannotCreate);
     QCOMPARE(reason, systemError);
     // The full path as given, not just the file name.
-    QCOMPARE(message, QString::fromUtf8(cannotCreateText).arg(path).toUtf8());
+    QCOMPARE(shown, path);
     QCOMPARE(entries(dir.path()), before);
     if (folderInTheWay)
         QVERIFY(entries(path).isEmpty());
@@ -368,9 +367,8 @@ void SavePictureTest::targets()
         try {
             savePicture(image, path);
         } catch (const SaveError &error) {
-            result = QByteArray(error.what()) == SaveError::writeFailed().what()
-                         ? Outcome::WriteFailed
-                         : Outcome::CannotCreate;
+            result = error.kind() == SaveError::Kind::WriteFailed ? Outcome::WriteFailed
+                                                                  : Outcome::CannotCreate;
             reason = error.systemError();
         }
     }
@@ -557,7 +555,7 @@ void SavePictureTest::kernelFilesRefused()
         savePicture(picture(qRgb(0, 0, 0)), path);
     } catch (const SaveError &error) {
         kind = error.kind();
-        QCOMPARE(QString::fromUtf8(error.what()), QString::fromUtf8(cannotCreateText).arg(path));
+        QCOMPARE(error.path(), path);
     }
     QCOMPARE(kind, SaveError::Kind::KernelFiles);
 }

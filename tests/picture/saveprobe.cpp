@@ -4,6 +4,7 @@
 // failure it prints the error text to standard output and the errno's name
 // to standard error, and exits with 1. --named-temp gives the temporary file
 // a name, as a file system without O_TMPFILE does.
+#include "errortexts.h"
 #include "saveerror.h"
 #include "savepicture.h"
 
@@ -44,7 +45,8 @@ int main(int argc, char **argv)
     try {
         savePicture(picture, QByteArray(argv[n]));
     } catch (const SaveError &error) {
-        std::puts(error.what());
+        // The error box's first line, in the window's words.
+        std::puts(qPrintable(saveFailureLine(error)));
         const char *name = strerrorname_np(error.systemError());
         std::fprintf(stderr, "%s\n", name ? name : "0");
         return 1;

@@ -26,6 +26,13 @@ struct View {
     double x, y, w;
 };
 
+// Renders begun from now on: the progress bar starts each at 1.
+void countRenders(MainWindow &form, int &drawn)
+{
+    QObject::connect(control<QProgressBar>(form, "progressBar"), &QProgressBar::valueChanged,
+                     &form, [&drawn](int value) { drawn += value == 1; });
+}
+
 void wheel(QWidget *picture, int delta, QPointF at)
 {
     QWheelEvent event(at, picture->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -134,8 +141,7 @@ void PictureMouseTest::actions()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     control<QPushButton>(form, "drawButton")->click();
     int drawn = 0;
-    connect(control<QProgressBar>(form, "progressBar"), &QProgressBar::valueChanged, &form,
-            [&drawn](int value) { drawn += value == 1; });
+    countRenders(form, drawn);
     for (const QString &step : steps)
         perform(form, step);
     QTRY_COMPARE(drawn, renders);
@@ -157,8 +163,7 @@ void PictureMouseTest::wheelStormIsDrawnInFewRenders()
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     int drawn = 0;
-    connect(control<QProgressBar>(form, "progressBar"), &QProgressBar::valueChanged, &form,
-            [&drawn](int value) { drawn += value == 1; });
+    countRenders(form, drawn);
     for (int n = 0; n < 500; ++n)
         wheel(control<PaintBox>(form, "paintBox"), 120, QPointF(100, 100));
     QTRY_COMPARE(drawn, 1);

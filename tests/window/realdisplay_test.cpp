@@ -98,6 +98,17 @@ private:
         return QRect(field("Absolute upper-left X") - left, field("Absolute upper-left Y") - top,
                      field("Width") + left + right, field("Height") + top + bottom);
     }
+    // Shown, and given the keyboard by the window manager as a click would.
+    static bool showWithTheFocus(QWidget &form)
+    {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            return false;
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                           QString::number(form.winId())});
+        return true;
+    }
     static QString centre(const QWidget *widget)
     {
         const QPoint p = widget->mapToGlobal(widget->rect().center());
@@ -108,11 +119,7 @@ private:
 void RealDisplayTest::typedKeysDrawAndQueueBehindARender()
 {
     MainWindow form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                       QString::number(form.winId())});
+    QVERIFY(showWithTheFocus(form));
     QTRY_VERIFY(form.isActiveWindow());
 
     // A render long enough for the second key to arrive while it runs.
@@ -666,11 +673,7 @@ void RealDisplayTest::mouseMovesTheView()
     QFETCH(double, y);
     QFETCH(double, w);
     MainWindow form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                       QString::number(form.winId())});
+    QVERIFY(showWithTheFocus(form));
     QTRY_VERIFY(form.isActiveWindow());
     control<QPushButton>(form, "drawButton")->click();
     const auto screenPoint = [&](const QString &column, const QString &row) {
@@ -712,11 +715,7 @@ void RealDisplayTest::copiedPictureIsTheSavedOne()
     // Ctrl+C on the window puts on the clipboard the pixels that Save writes
     // for the same view, and leaves the colour number alone.
     MainWindow form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                       QString::number(form.winId())});
+    QVERIFY(showWithTheFocus(form));
     QTRY_VERIFY(form.isActiveWindow());
     control<QCheckBox>(form, "keepSwitch")->click();
     control<QCheckBox>(form, "detailSwitch")->click();

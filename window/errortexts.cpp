@@ -1,5 +1,6 @@
-#include "savefailure.h"
+#include "errortexts.h"
 
+#include "floatingpointerror.h"
 #include "saveerror.h"
 
 #include <cerrno>
@@ -47,10 +48,33 @@ QString reason(const SaveError &error)
 
 } // namespace
 
+QString saveFailureLine(const SaveError &error)
+{
+    return error.kind() == SaveError::Kind::WriteFailed
+               ? QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ")
+               : QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(error.path());
+}
+
 QString saveFailureText(const SaveError &error)
 {
-    const QString first = QString::fromUtf8(error.what());
+    const QString first = saveFailureLine(error);
     const QString why = reason(error);
     // The box ends the message with its full stop; the first line gets its own.
     return why.isEmpty() ? first : first + QStringLiteral(".\n") + why;
+}
+
+QString floatingPointText(const FloatingPointError &error)
+{
+    switch (error.kind()) {
+    case FloatingPointError::Kind::Overflow:
+        return QStringLiteral("浮動小数点ｴﾗｰ: ｵｰﾊﾞｰﾌﾛｰ");
+    case FloatingPointError::Kind::InvalidOperation:
+        return QStringLiteral("無効な浮動小数点操作");
+    }
+    return {};
+}
+
+QString outOfMemoryText()
+{
+    return QStringLiteral("メモリが足りません");
 }
