@@ -199,12 +199,12 @@ bool giveFlags(int from, int to)
 // not read or set (InPlace), or a folder that takes no second name: the user
 // may not write in it, or it is append-only (InPlaceByFolder). Any other failure, of the temporary
 // file or of the rename, fails the save with the old file as it was.
-SavedAs replace(const Folder &folder, const QByteArray &name, const Fd &old,
+SavedAs replace(const Folder &folder, bool appendOnly, const QByteArray &name, const Fd &old,
                 const struct stat &was, const EncodedPicture &bytes)
 {
     if (was.st_nlink > 1)
         return SavedAs::InPlace;
-    if (folder.appendOnly())
+    if (appendOnly)
         return SavedAs::InPlaceByFolder;
     TemporaryFile temporary;
     if (const int error = temporary.create(folder)) {
@@ -256,11 +256,11 @@ void writeNewFile(const Folder &folder, const QByteArray &name, const EncodedPic
         throw refused(error);
 }
 
-void createNew(const Folder &folder, const QByteArray &name, const EncodedPicture &bytes,
-               const QString &shown)
+void createNew(const Folder &folder, bool appendOnly, const QByteArray &name,
+               const EncodedPicture &bytes, const QString &shown)
 {
     const auto cannotCreate = [&shown](int error) { return SaveError::cannotCreate(shown, error); };
-    if (!folder.appendOnly()) {
+    if (!appendOnly) {
         writeNewFile(folder, name, bytes, cannotCreate);
         return;
     }
@@ -316,9 +316,10 @@ SavedAs savePicture(const QImage &picture, const QByteArray &nativePath, Picture
     Located target = locate(nativePath, shown);
     const Folder &folder = target.folder;
     if (!target.file.valid()) {
-        if (!folder.appendOnly())
+        const bool appendOnly = folder.appendOnly();
+        if (!appendOnly)
             removeStaleTemporaryFiles(folder);
-        createNew(folder, target.name, bytes, shown);
+        createNew(folder, appendOnly, target.name, bytes, shown);
         return SavedAs::Whole;
     }
     Fd &file = target.file;
@@ -359,7 +360,7 @@ SavedAs savePicture(const QImage &picture, const QByteArray &nativePath, Picture
         });
         return SavedAs::Whole;
     }
-    const SavedAs saved = replace(folder, target.name, file, was, bytes);
+    const SavedAs saved = replace(folder, appendOnly, target.name, file, was, bytes);
     if (saved != SavedAs::Whole)
         writeInPlace(file, bytes);
     return saved;
