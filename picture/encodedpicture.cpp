@@ -1,5 +1,8 @@
 #include "encodedpicture.h"
 
+#include "bmpencoder.h"
+#include "writefully.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageWriter>
@@ -7,21 +10,18 @@
 
 namespace {
 
-constexpr int kFileHeaderSize = 14;
-constexpr int kInfoHeaderSize = 40;
-constexpr int kHeaderSize = kFileHeaderSize + kInfoHeaderSize;
-
-void put16(char *at, quint16 value) { qToLittleEndian(value, at); }
-void put32(char *at, quint32 value) { qToLittleEndian(value, at); }
-
 const char kRowPadding[3] = {0, 0, 0};
 
 } // namespace
 
 qint64 EncodedPicture::bmpFileSize(qint64 width, qint64 height)
 {
-    // Rows padded to four bytes.
-    return kHeaderSize + (width * 24 + 31) / 32 * 4 * height;
+    return Bmp::fileSize(width, height);
+}
+
+int EncodedPicture::writeTo(int fd)
+{
+    return writeFully(fd, pieces_);
 }
 
 void EncodedPicture::add(const void *data, std::size_t size)
@@ -53,10 +53,8 @@ std::optional<EncodedPicture> EncodedPicture::encode(const QImage &picture, Pict
 
     const qint64 width = picture.width();
     const qint64 height = picture.height();
-    const qint64 rowSize = (width * 24 + 31) / 32 * 4;
-    const qint64 pixelDataSize = rowSize * height;
-    const qint64 fileSize = bmpFileSize(width, height);
-    if (fileSize > kLargestBmpFile)
+    const qint64 rowSize = Bmp::rowSize(width);
+    if (Bmp::fileSize(width, height) > kLargestBmpFile)
         return std::nullopt;
 
     // BGR888 holds each pixel as blue, green, red in memory, as the file
@@ -67,25 +65,12 @@ std::optional<EncodedPicture> EncodedPicture::encode(const QImage &picture, Pict
     if (file.rows_.isNull())
         return std::nullopt;
 
-    file.storage_ = QByteArray(kHeaderSize, '\0');
-    char *h = file.storage_.data();
-    h[0] = 'B';
-    h[1] = 'M';
-    put32(h + 2, quint32(fileSize));
-    // 6 and 8: reserved, left zero.
-    put32(h + 10, kHeaderSize);
-    put32(h + 14, kInfoHeaderSize);
-    put32(h + 18, quint32(width));
-    put32(h + 22, quint32(height));  // positive: rows stored bottom-up
-    put16(h + 26, 1);
-    put16(h + 28, 24);
-    // 30: compression none; 38..53: resolution and palette counts, all zero.
-    put32(h + 34, quint32(pixelDataSize));
+    file.storage_ = Bmp::header(width, height);
 
     const std::size_t pixelBytes = std::size_t(width) * 3;
     const std::size_t padding = std::size_t(rowSize) - pixelBytes;
     file.pieces_.reserve(std::size_t(1 + height * (padding ? 2 : 1)));
-    file.add(file.storage_.constData(), kHeaderSize);
+    file.add(file.storage_.constData(), std::size_t(file.storage_.size()));
     for (qint64 y = height - 1; y >= 0; --y) {
         file.add(file.rows_.constScanLine(int(y)), pixelBytes);
         // The image's own row padding is not necessarily zero.

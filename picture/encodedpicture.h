@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picturebytes.h"
 #include "pictureformat.h"
 
 #include <QByteArray>
@@ -15,10 +16,14 @@
 // header followed by the picture's own rows, bottom row first, so a large
 // picture is written without a copy of it; the rows stay alive with the
 // picture held here.
-class EncodedPicture {
+class EncodedPicture : public PictureBytes {
 public:
     std::span<const iovec> pieces() const { return pieces_; }
     qint64 size() const { return size_; }
+
+    qint64 knownSize() const override { return size_; }
+    bool ready() const override { return true; }
+    int writeTo(int fd) override;
 
     // BMP: an uncompressed 24-bit file (bottom row first, pixels as blue,
     // green, red, rows padded to four bytes with zeros, resolution fields

@@ -5,6 +5,7 @@
 #include "savefolder.h"
 #include "saveerror.h"
 #include "savesignals.h"
+#include "scratchfile.h"
 #include "temporaryfile.h"
 #include "writefully.h"
 
@@ -29,12 +30,6 @@
 
 namespace {
 
-// Returns 0 or the errno of the failed write.
-int writeAll(int fd, const EncodedPicture &bytes)
-{
-    return writeFully(fd, bytes.pieces());
-}
-
 // The file's data and its metadata on the disk, so that a power cut after
 // this cannot leave it empty.
 int flush(int fd)
@@ -49,9 +44,9 @@ bool isRefusal(int error)
 
 // A device or FIFO: written as it is, never replaced or truncated. A
 // device that keeps data (a disk) has it on the medium before success.
-void writeThrough(Fd &file, const EncodedPicture &bytes)
+void writeThrough(Fd &file, PictureBytes &bytes)
 {
-    if (const int error = writeAll(file.get(), bytes))
+    if (const int error = bytes.writeTo(file.get()))
         throw SaveError::writeFailed(error);
     // EINVAL: a FIFO, socket or character device has nothing to flush.
     if (::fsync(file.get()) != 0 && errno != EINVAL)
@@ -64,13 +59,13 @@ void writeThrough(Fd &file, const EncodedPicture &bytes)
 // /dev/stdout: written as standard output is, from where it stands (at its
 // end where it was opened to append) and never truncated, so that what the
 // shell's >> keeps stays.
-void writeToInherited(int fd, const EncodedPicture &bytes, const QString &shown)
+void writeToInherited(int fd, PictureBytes &bytes, const QString &shown)
 {
     if (::isatty(fd))
         throw SaveError::terminal(shown);
     if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
         throw SaveError::cannotCreate(shown, EBADF);
-    if (const int error = writeAll(fd, bytes))
+    if (const int error = bytes.writeTo(fd))
         throw SaveError::writeFailed(error);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0 && errno != EINVAL)
@@ -110,6 +105,30 @@ bool roomFor(int fd, off_t size)
     return needed <= space.f_bavail;
 }
 
+// Whether the file size limit lets a file reach size bytes.
+bool withinSizeLimit(off_t size)
+{
+    rlimit limit {};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+           || rlim_t(size) <= limit.rlim_cur;
+}
+
+// A new file whose length is known is given its blocks before its bytes
+// are made, so that a picture that cannot fit is refused before a render
+// that may take hours, rather than at its end. Returns 0 or the errno.
+int reserve(int fd, qint64 size)
+{
+    if (size < 0)
+        return 0;
+    if (!withinSizeLimit(off_t(size)))
+        return EFBIG;
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0)
+        return 0;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    return roomFor(fd, off_t(size)) ? 0 : ENOSPC;
+}
+
 // Two saves into one file take turns, so that neither leaves its bytes
 // among the other's. Where the file system takes no locks, there is none.
 void lockForWriting(int fd)
@@ -127,39 +146,56 @@ void lockForWriting(int fd)
     }
 }
 
-// The existing file keeps its inode, links, owner, mode and attributes.
-// Everything that can be checked is checked before its first byte is
-// overwritten, so such a failure leaves it as it was, and the signals that
-// end the process wait until the whole picture is on the disk. Only an I/O
-// error or a power cut during the write itself may leave a mix of old and
-// new bytes. The folder is flushed too where the file is new in it.
-void writeInPlace(Fd &file, const EncodedPicture &bytes, const Folder *newIn = nullptr)
+// Before an existing file's first byte is overwritten: the new contents
+// fit (file size limit, space reserved, or shown free where reserving is
+// not possible or overwriting needs new blocks).
+void checkRoomInPlace(int fd, off_t size)
 {
-    lockForWriting(file.get());
-    const off_t size = off_t(bytes.size());
-    rlimit limit {};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-        && rlim_t(size) > limit.rlim_cur)
+    if (!withinSizeLimit(size))
         throw SaveError::writeFailed(EFBIG);
     // KEEP_SIZE reserves the blocks without changing the file's length, so a
     // refusal leaves the file as it was. Where it cannot reserve (NFS before
     // 4.2, many FUSE file systems) or where overwriting needs new blocks,
     // the free space must show that the whole picture fits.
-    bool reserved = ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, size) == 0;
+    const bool reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0;
     if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS)
         throw SaveError::writeFailed(errno);
-    if ((!reserved || !overwritesInPlace(file.get())) && !roomFor(file.get(), size))
+    if ((!reserved || !overwritesInPlace(fd)) && !roomFor(fd, size))
         throw SaveError::writeFailed(ENOSPC);
+}
+
+// The existing file keeps its inode, links, owner, mode and attributes.
+// Everything that can be checked is checked before its first byte is
+// overwritten, so such a failure leaves it as it was, and the signals that
+// end the process wait until the whole picture is on the disk. Bytes still
+// to be made (a render) are made first in a scratch file, so that the
+// signals are never held for long. Only an I/O error or a power cut during
+// the write itself may leave a mix of old and new bytes. The folder is
+// flushed too where the file is new in it.
+void writeInPlace(Fd &file, PictureBytes &bytes, const Folder &folder, bool newInFolder = false)
+{
+    lockForWriting(file.get());
+    ScratchFile scratch;
+    PictureBytes *made = &bytes;
+    if (!bytes.ready()) {
+        if (bytes.knownSize() >= 0)
+            checkRoomInPlace(file.get(), off_t(bytes.knownSize()));
+        if (const int error = scratch.fill(bytes, folder))
+            throw SaveError::writeFailed(error);
+        made = &scratch;
+    }
+    const off_t size = off_t(made->knownSize());
+    checkRoomInPlace(file.get(), size);
     {
         const SaveSignals::Hold whole;
-        if (const int error = writeAll(file.get(), bytes))
+        if (const int error = made->writeTo(file.get()))
             throw SaveError::writeFailed(error);
         if (::ftruncate(file.get(), size) != 0)
             throw SaveError::writeFailed(errno);
         if (const int error = flush(file.get()))
             throw SaveError::writeFailed(error);
-        if (newIn != nullptr) {
-            if (const int error = newIn->flush(file.get()))
+        if (newInFolder) {
+            if (const int error = folder.flush(file.get()))
                 throw SaveError::writeFailed(error);
         }
     }
@@ -200,7 +236,7 @@ bool giveFlags(int from, int to)
 // may not write in it, or it is append-only (InPlaceByFolder). Any other failure, of the temporary
 // file or of the rename, fails the save with the old file as it was.
 SavedAs replace(const Folder &folder, bool appendOnly, const QByteArray &name, const Fd &old,
-                const struct stat &was, const EncodedPicture &bytes)
+                const struct stat &was, PictureBytes &bytes)
 {
     if (was.st_nlink > 1)
         return SavedAs::InPlace;
@@ -232,7 +268,9 @@ SavedAs replace(const Folder &folder, bool appendOnly, const QByteArray &name, c
         return SavedAs::InPlace;
     if (!giveFlags(old.get(), temporary.fd()))
         return SavedAs::InPlace;
-    if (const int error = writeAll(temporary.fd(), bytes))
+    if (const int error = reserve(temporary.fd(), bytes.knownSize()))
+        throw SaveError::writeFailed(temporary.discard(error));
+    if (const int error = bytes.writeTo(temporary.fd()))
         throw SaveError::writeFailed(temporary.discard(error));
     if (const int error = temporary.commit(name))
         throw SaveError::writeFailed(error);
@@ -244,20 +282,22 @@ SavedAs replace(const Folder &folder, bool appendOnly, const QByteArray &name, c
 // not to be written into. refused: the error for a folder that takes no
 // such name.
 template<typename Refusal>
-void writeNewFile(const Folder &folder, const QByteArray &name, const EncodedPicture &bytes,
+void writeNewFile(const Folder &folder, const QByteArray &name, PictureBytes &bytes,
                   Refusal refused)
 {
     TemporaryFile temporary;
     if (const int error = temporary.create(folder))
         throw refused(error);
-    if (const int error = writeAll(temporary.fd(), bytes))
+    if (const int error = reserve(temporary.fd(), bytes.knownSize()))
+        throw SaveError::writeFailed(temporary.discard(error));
+    if (const int error = bytes.writeTo(temporary.fd()))
         throw SaveError::writeFailed(temporary.discard(error));
     if (const int error = temporary.commit(name))
         throw refused(error);
 }
 
 void createNew(const Folder &folder, bool appendOnly, const QByteArray &name,
-               const EncodedPicture &bytes, const QString &shown)
+               PictureBytes &bytes, const QString &shown)
 {
     const auto cannotCreate = [&shown](int error) { return SaveError::cannotCreate(shown, error); };
     if (!appendOnly) {
@@ -269,7 +309,9 @@ void createNew(const Folder &folder, bool appendOnly, const QByteArray &name,
     // written as an empty file would be in place.
     TemporaryFile temporary;
     if (temporary.create(folder, true) == 0) {
-        if (const int error = writeAll(temporary.fd(), bytes))
+        if (const int error = reserve(temporary.fd(), bytes.knownSize()))
+            throw SaveError::writeFailed(temporary.discard(error));
+        if (const int error = bytes.writeTo(temporary.fd()))
             throw SaveError::writeFailed(temporary.discard(error));
         if (const int error = temporary.commitWithoutRename(name))
             throw cannotCreate(error);
@@ -279,7 +321,7 @@ void createNew(const Folder &folder, bool appendOnly, const QByteArray &name,
                      O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid())
         throw cannotCreate(errno);
-    writeInPlace(file, bytes, &folder);
+    writeInPlace(file, bytes, folder, true);
 }
 
 } // namespace
@@ -296,16 +338,18 @@ SavedAs savePicture(const QImage &picture, const QString &path)
 
 SavedAs savePicture(const QImage &picture, const QByteArray &nativePath, PictureFormat format)
 {
-    const QString shown = QFile::decodeName(nativePath);
-
     // The whole file is known before anything on disk is touched: what is
     // to be written and how long it is.
-    const std::optional<EncodedPicture> encoded = EncodedPicture::encode(picture, format);
+    std::optional<EncodedPicture> encoded = EncodedPicture::encode(picture, format);
     // Encoding into memory only fails when memory runs out.
     if (!encoded)
         throw SaveError::writeFailed(ENOMEM);
-    const EncodedPicture &bytes = *encoded;
+    return savePicture(*encoded, nativePath);
+}
 
+SavedAs savePicture(PictureBytes &bytes, const QByteArray &nativePath)
+{
+    const QString shown = QFile::decodeName(nativePath);
     const SaveSignals duringSave;
 
     if (const int fd = inheritedDescriptor(nativePath); fd >= 0) {
@@ -362,6 +406,6 @@ SavedAs savePicture(const QImage &picture, const QByteArray &nativePath, Picture
     }
     const SavedAs saved = replace(folder, appendOnly, target.name, file, was, bytes);
     if (saved != SavedAs::Whole)
-        writeInPlace(file, bytes);
+        writeInPlace(file, bytes, folder);
     return saved;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picturebytes.h"
 #include "pictureformat.h"
 
 class QByteArray;
@@ -38,6 +39,12 @@ enum class SavedAs {
 };
 SavedAs savePicture(const QImage &picture, const QByteArray &nativePath,
                     PictureFormat format = PictureFormat::Bmp);
+// The same for bytes made as they are written (a render streamed to its
+// file). Where their length is known, the new file's room is reserved
+// before they are made; a file written in place gets them from a scratch
+// file once they are all made. What making them throws passes through,
+// with no temporary file left and the old file as it was.
+SavedAs savePicture(PictureBytes &bytes, const QByteArray &nativePath);
 // The window's save: a BMP at a path typed in the dialog.
 SavedAs savePicture(const QImage &picture, const QString &path);
 

@@ -1,8 +1,13 @@
+#include "bmpencoder.h"
 #include "encodedbmp.h"
+#include "screencolor.h"
 
 #include <QImage>
 #include <QTest>
 #include <QtEndian>
+
+#include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -44,6 +49,9 @@ private slots:
     void nullPicture();
     void largestFile_data();
     void largestFile();
+    void streamedBands_data();
+    void streamedBands();
+    void streamRefusals();
 };
 
 void EncodedBmpTest::header_data()
@@ -206,6 +214,85 @@ void EncodedBmpTest::largestFile()
 
     QCOMPARE(EncodedPicture::bmpFileSize(side, side), fileSize);
     QCOMPARE(fileSize <= EncodedPicture::kLargestBmpFile, held);
+}
+
+void EncodedBmpTest::streamedBands_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("bandRows");
+
+    // Widths of each padding (3 bytes a pixel: 1, 2, 3 and 0 zeros), bands
+    // that divide the height and one that leaves a short top band.
+    QTest::newRow("1 x 5, single rows") << 1 << 5 << 1;
+    QTest::newRow("2 x 6, bands of 3") << 2 << 6 << 3;
+    QTest::newRow("3 x 7, bands of 3 and a short top band") << 3 << 7 << 3;
+    QTest::newRow("4 x 4, one band") << 4 << 4 << 4;
+    QTest::newRow("202 x 9, bands of 2") << 202 << 9 << 2;
+}
+
+// Streamed bottom band first, a BMP is byte for byte the file a whole
+// picture of the same screen colours makes, system colours included.
+void EncodedBmpTest::streamedBands()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, bandRows);
+
+    std::vector<TColor> colors(std::size_t(width) * std::size_t(height));
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // Every fourth pixel names system colour x + y, as a wrapped
+            // count's colour can.
+            const TColor color = (x + y) % 4 == 3 ? TColor(0x80000000u | unsigned(x + y))
+                                                  : TColor(x | y << 8 | ((x + 2 * y) % 256) << 16);
+            colors[std::size_t(y) * std::size_t(width) + std::size_t(x)] = color;
+            picture.setPixel(x, y, screenColor(color));
+        }
+
+    QByteArray written;
+    int writes = 0;
+    BmpEncoder encoder(width, height, [&](std::span<const iovec> pieces) {
+        ++writes;
+        for (const iovec &piece : pieces)
+            written.append(static_cast<const char *>(piece.iov_base), qsizetype(piece.iov_len));
+        return 0;
+    });
+    QVERIFY(encoder.bottomBandFirst());
+    const int topBand = (height - 1) / bandRows * bandRows;
+    for (int top = topBand; top >= 0; top -= bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        const std::span<const TColor> band(colors.data() + std::size_t(top) * std::size_t(width),
+                                           std::size_t(rows) * std::size_t(width));
+        QCOMPARE(encoder.addRows(top, rows, band), 0);
+    }
+    QCOMPARE(encoder.finish(), 0);
+    QCOMPARE(written, encodedBmp(picture));
+    // The header, then one write a band: nothing gathered beyond it.
+    QCOMPARE(writes, 1 + (height + bandRows - 1) / bandRows);
+}
+
+void EncodedBmpTest::streamRefusals()
+{
+    std::vector<TColor> band(2 * 2);
+    int writes = 0;
+    const auto failing = [&writes](std::span<const iovec>) { return ++writes == 2 ? ENOSPC : 0; };
+
+    // A band out of its place would put rows where others belong.
+    BmpEncoder topFirst(2, 4, [](std::span<const iovec>) { return 0; });
+    QCOMPARE(topFirst.addRows(0, 2, band), EINVAL);
+    // So would one that stops short of the top.
+    BmpEncoder unfinished(2, 4, [](std::span<const iovec>) { return 0; });
+    QCOMPARE(unfinished.addRows(2, 2, band), 0);
+    QCOMPARE(unfinished.finish(), EINVAL);
+    // The first failed write is the answer from then on, with nothing more
+    // written.
+    BmpEncoder full(2, 4, failing);
+    QCOMPARE(full.addRows(2, 2, band), ENOSPC);
+    QCOMPARE(full.addRows(0, 2, band), ENOSPC);
+    QCOMPARE(full.finish(), ENOSPC);
+    QCOMPARE(writes, 2);
 }
 
 QTEST_GUILESS_MAIN(EncodedBmpTest)

@@ -1,6 +1,7 @@
 #include "encodedbmp.h"
 #include "saveerror.h"
 #include "savepicture.h"
+#include "writefully.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
@@ -89,6 +91,41 @@ private:
     rlimit saved_ {};
 };
 
+// Bytes made as they are written, as a render streams its file: a few
+// writes, the length told in advance or not, and a failure half way where
+// asked. It notes what the target held when making began.
+class MadeBytes : public PictureBytes {
+public:
+    MadeBytes(QByteArray bytes, bool lengthKnown, bool failHalfWay, QString target)
+        : bytes_(std::move(bytes)), lengthKnown_(lengthKnown), failHalfWay_(failHalfWay),
+          target_(std::move(target))
+    {
+    }
+
+    qint64 knownSize() const override { return lengthKnown_ ? bytes_.size() : -1; }
+    bool ready() const override { return false; }
+    int writeTo(int fd) override
+    {
+        ++made;
+        targetWhenMade = contents(target_);
+        const qsizetype half = bytes_.size() / 2;
+        if (const int error = writeFully(fd, bytes_.constData(), std::size_t(half)))
+            return error;
+        if (failHalfWay_)
+            throw std::runtime_error("the render failed");
+        return writeFully(fd, bytes_.constData() + half, std::size_t(bytes_.size() - half));
+    }
+
+    int made = 0;
+    QByteArray targetWhenMade;
+
+private:
+    QByteArray bytes_;
+    bool lengthKnown_;
+    bool failHalfWay_;
+    QString target_;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Target)
@@ -113,6 +150,8 @@ private slots:
     void kernelFilesRefused();
     void secondNameInSharedFolder();
     void staleTemporaryFilesRemoved();
+    void bytesMadeWhileWritten_data();
+    void bytesMadeWhileWritten();
 };
 
 void SavePictureTest::replacesExistingFile()
@@ -618,6 +657,99 @@ void SavePictureTest::staleTemporaryFilesRemoved()
     QStringList expected{".dedarezava-00000000000f", ".dedarezava-0123",
                          ".dedarezava-abcdefabcdef", "dedarezava-0123456789ab", "new.bmp"};
     QCOMPARE(entries(dir.path()), expected);
+}
+
+
+
+
+void SavePictureTest::bytesMadeWhileWritten_data()
+{
+    QTest::addColumn<QString>("before");  // "", "file" or "hard link"
+    QTest::addColumn<bool>("lengthKnown");
+    QTest::addColumn<bool>("failHalfWay");
+    QTest::addColumn<qint64>("sizeLimit");  // 0: none
+    QTest::addColumn<int>("expectedError");  // 0: saved
+
+    QTest::newRow("new file, length unknown") << "" << false << false << 0ll << 0;
+    QTest::newRow("new file, length known") << "" << true << false << 0ll << 0;
+    QTest::newRow("replaced whole") << "file" << false << false << 0ll << 0;
+    // In place: the bytes are all made before the old ones are overwritten.
+    QTest::newRow("second link, in place") << "hard link" << false << false << 0ll << 0;
+    QTest::newRow("second link, length known") << "hard link" << true << false << 0ll << 0;
+    // What making throws passes; the old file stays and nothing is left.
+    QTest::newRow("render fails, new file") << "" << false << true << 0ll << -1;
+    QTest::newRow("render fails, replacing") << "file" << false << true << 0ll << -1;
+    QTest::newRow("render fails, in place") << "hard link" << false << true << 0ll << -1;
+    // A known length that cannot fit is refused before anything is made.
+    QTest::newRow("past the size limit, new file") << "" << true << false << 4096ll << EFBIG;
+    QTest::newRow("past the size limit, replacing") << "file" << true << false << 4096ll << EFBIG;
+    QTest::newRow("past the size limit, in place")
+        << "hard link" << true << false << 4096ll << EFBIG;
+}
+
+void SavePictureTest::bytesMadeWhileWritten()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, lengthKnown);
+    QFETCH(bool, failHalfWay);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(int, expectedError);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("big.png"));
+    const QString second = dir.filePath(QStringLiteral("second.png"));
+    const QByteArray old("the old picture");
+    if (!before.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        file.close();
+        if (before == QLatin1String("hard link"))
+            QCOMPARE(::link(QFile::encodeName(path).constData(),
+                            QFile::encodeName(second).constData()),
+                     0);
+    }
+    const QStringList entriesBefore = entries(dir.path());
+    const ino_t inodeBefore = statOf(path).st_ino;
+
+    // Several megabytes: more than one write, and past the size limit.
+    QByteArray bytes(5 << 20, '\0');
+    for (qsizetype n = 0; n < bytes.size(); ++n)
+        bytes[n] = char(n * 7 % 251);
+    MadeBytes made(bytes, lengthKnown, failHalfWay, path);
+
+    int error = 0;
+    {
+        const FileSizeLimit limit{rlim_t(sizeLimit)};
+        try {
+            savePicture(made, QFile::encodeName(path));
+        } catch (const SaveError &failure) {
+            error = failure.systemError();
+        } catch (const std::runtime_error &) {
+            error = -1;
+        }
+    }
+    QCOMPARE(error, expectedError);
+    if (expectedError == EFBIG)
+        QCOMPARE(made.made, 0);
+    else
+        QCOMPARE(made.made, 1);
+    if (made.made)
+        QCOMPARE(made.targetWhenMade, before.isEmpty() ? QByteArray("(missing)") : old);
+
+    QCOMPARE(entries(dir.path()), before.isEmpty() && error == 0
+                                      ? QStringList{QStringLiteral("big.png")}
+                                      : entriesBefore);
+    if (error != 0) {
+        QCOMPARE(contents(path), before.isEmpty() ? QByteArray("(missing)") : old);
+        return;
+    }
+    QCOMPARE(contents(path), bytes);
+    if (before == QLatin1String("hard link")) {
+        QCOMPARE(statOf(path).st_ino, inodeBefore);
+        QCOMPARE(contents(second), bytes);
+    }
 }
 
 QTEST_GUILESS_MAIN(SavePictureTest)
