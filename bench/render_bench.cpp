@@ -323,8 +323,62 @@ int registerClockComparisons()
     return 0;
 }
 
-const int kRegistered =
-    registerComparisons() + registerKernelComparisons() + registerClockComparisons();
+// Drops every row, so that a render by bands costs the engine alone.
+class RowDropper : public BandTarget {
+public:
+    void plotRows(int, int, std::span<const TColor> colors) override
+    {
+        benchmark::DoNotOptimize(colors.data());
+    }
+    void progress(std::int64_t, std::int64_t) override {}
+};
+
+// supersample/: a render of 3 x 3 sub-samples a pixel at 400 x 300 against
+// the plain render of 1200 x 900 at the same view, both by bands into a
+// sink that drops the rows. Iterations are samples, so the ratio is the
+// cost of a plain sample over that of a sub-sample: near 1 where the means
+// cost little beside the escape loop.
+void compareSupersample(benchmark::State &state, RenderMode mode, int threads)
+{
+    ViewParameters view;
+    resetView(view, mode);
+    view.iterationLimit = static_cast<int>(state.range(0));
+    constexpr int kWidth = 400, kHeight = 300, kSub = 3;
+    const RenderSwitches plain{mode, true, kSub * kWidth, kSub * kHeight};
+    RenderSwitches supersampled{mode, true, kWidth, kHeight};
+    supersampled.supersample = kSub;
+    RowDropper sink;
+    const auto render = [&](const RenderSwitches &switches) {
+        RenderSummary summary;
+        RenderOptions options = chosenOptions();
+        options.threads = threads;
+        options.summary = &summary;
+        runBandRender(view, switches, sink, options);
+        return summary.samples;
+    };
+    compareSideBySide(
+        state, [&] { return render(plain); }, [&] { return render(supersampled); });
+}
+
+int registerSupersampleComparisons()
+{
+    const int cores = RenderOptions::coreCount();
+    for (const RenderMode mode : {RenderMode::Mandelbrot, RenderMode::Julia})
+        for (const int threads : {1, cores})
+            benchmark::RegisterBenchmark(
+                (std::string("supersample/") + modeDescriptor(mode).name + "_3x3_vs_3x_size"
+                 + "_threads" + std::to_string(threads))
+                    .c_str(),
+                compareSupersample, mode, threads)
+                ->Arg(100)
+                ->Arg(1000)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    return 0;
+}
+
+const int kRegistered = registerComparisons() + registerKernelComparisons()
+    + registerClockComparisons() + registerSupersampleComparisons();
 
 } // namespace
 

@@ -2,10 +2,12 @@
 
 #include "columnframe.h"
 #include "columnworkers.h"
+#include "linearlightmean.h"
 #include "vectorstate.h"
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -210,16 +212,54 @@ public:
     void progress(int, int) override {}
 };
 
+// Some million samples a band: enough to keep every thread busy, little
+// to hold.
+constexpr std::int64_t kBandSamples = 1 << 20;
+
+// The tops of the bands of bandRows rows, in the order they are handed.
+std::vector<int> bandTops(int height, int bandRows, BandOrder order)
+{
+    std::vector<int> tops;
+    for (std::int64_t top = 0; top < height; top += bandRows)
+        tops.push_back(int(top));
+    switch (order) {
+    case BandOrder::TopDown:
+        break;
+    case BandOrder::BottomUp:
+        std::reverse(tops.begin(), tops.end());
+        break;
+    }
+    return tops;
+}
+
+// As many threads as the whole picture would have.
+int bandThreads(const RenderOptions &options, const ModeDescriptor &mode,
+                const ViewParameters &p, std::int64_t samples)
+{
+    const double worstSteps = double(samples) * p.iterationLimit * mode.stepCost;
+    return options.threads > 0 ? options.threads
+           : worstSteps < 1e7  ? 1
+                               : RenderOptions::coreCount();
+}
+
+void addUp(RenderSummary *summary, const ComputedColumn &column)
+{
+    if (!summary)
+        return;
+    for (int r = 0; r < column.samples; ++r)
+        summary->escapeCountSum += column.counts[std::size_t(r)];
+    summary->samples += column.samples;
+}
+
 // Band by band: the pixel rows' sample rows, each computed once in a band.
 void renderBands(const ViewParameters &p, const RenderSwitches &s, BandTarget &target,
-                 const RenderOptions &options, int bandRows)
+                 const RenderOptions &options, int bandRows, BandOrder order)
 {
     const Layout l(p, s);
     const ModeDescriptor mode = modeDescriptor(s.mode);
-    if (bandRows <= 0) {
-        constexpr std::int64_t kBandSamples = 1 << 20;
+    if (bandRows <= 0)
         bandRows = int(std::clamp<std::int64_t>(kBandSamples / s.width, 2, s.height));
-    }
+    bandRows = std::min(bandRows, s.height);
     // The sample rows a band needs, bottom first, and where each of its
     // pixel rows finds its own.
     const auto bandSamples = [&l](int top, int rows, std::vector<int> &sampleRows,
@@ -236,24 +276,21 @@ void renderBands(const ViewParameters &p, const RenderSwitches &s, BandTarget &t
                                      - sampleRows.begin()));
     };
 
+    const std::vector<int> tops = bandTops(s.height, bandRows, order);
     std::vector<int> sampleRows, rowOfPixel;
     std::int64_t total = 0;
-    for (int top = 0; top < s.height; top += bandRows) {
+    for (const int top : tops) {
         bandSamples(top, std::min(bandRows, s.height - top), sampleRows, rowOfPixel);
         total += std::int64_t(sampleRows.size()) * l.columns();
     }
-    // As many threads as the whole picture would have.
-    const double worstSteps = double(total) * p.iterationLimit * mode.stepCost;
-    const int threads = options.threads > 0 ? options.threads
-                        : worstSteps < 1e7  ? 1
-                                            : RenderOptions::coreCount();
+    const int threads = bandThreads(options, mode, p, total);
 
     clearUpperVectorState();
     std::vector<TColor> colors;
     ComputedColumn column;
     std::int64_t done = 0;
     target.progress(0, total);
-    for (int top = 0; top < s.height; top += bandRows) {
+    for (const int top : tops) {
         const int rows = std::min(bandRows, s.height - top);
         bandSamples(top, rows, sampleRows, rowOfPixel);
         SampleGrid grid{l.n, l.halfColumns, {}};
@@ -266,17 +303,80 @@ void renderBands(const ViewParameters &p, const RenderSwitches &s, BandTarget &t
             workers.takeNext(column);
             if (column.error)
                 throw BandFailed{column.error};
-            if (RenderSummary *summary = options.summary) {
-                for (int r = 0; r < column.samples; ++r)
-                    summary->escapeCountSum += column.counts[r];
-                summary->samples += column.samples;
-            }
+            addUp(options.summary, column);
             const int left = s.width / 2 + l.scale * (c - l.halfColumns);
             for (int x = std::max(left, 0); x < left + l.scale && x < s.width; ++x) {
                 TColor *pixel = colors.data() + x;
                 for (int k = 0; k < rows; ++k, pixel += s.width)
                     *pixel = sampleColor(column.counts[std::size_t(rowOfPixel[std::size_t(k)])],
                                          p.colorNumber);
+            }
+            done += column.samples;
+            target.progress(done, total);
+        }
+        target.plotRows(top, rows, colors);
+    }
+}
+
+// Band by band, each pixel the mean of its N x N sub-samples: N sample rows
+// for each of the band's rows, top first, and N sample columns for each
+// pixel column, plus one just right of the picture, computed and dropped as
+// the plain render drops its own.
+void renderSupersampledBands(const ViewParameters &p, const RenderSwitches &s,
+                             BandTarget &target, const RenderOptions &options, int bandRows,
+                             BandOrder order)
+{
+    const ModeDescriptor mode = modeDescriptor(s.mode);
+    const int sub = s.supersample;
+    // Sub-sample (kx, ky) of pixel (x, y) has the column index
+    // 2N (x - W/2) + 2kx + 1 - N and the row index 2N (H/2 - y) - (2ky + 1 - N)
+    // over 2N n: for odd N the points of the grid of a picture N times as
+    // large, for even N the middles between them.
+    SampleGrid grid{sub * std::min(s.width, s.height), sub * s.width / 2, {}, 2, 1 - sub};
+    const int columns = 2 * grid.halfColumns + 1;
+    const std::int64_t rowSamples = std::int64_t(sub) * columns;
+    if (bandRows <= 0)
+        bandRows = int(std::clamp<std::int64_t>(kBandSamples / rowSamples, 1, s.height));
+    bandRows = std::min(bandRows, s.height);
+    const std::int64_t total = rowSamples * s.height;
+    const int threads = bandThreads(options, mode, p, total);
+    const LinearLightMean mean(sub * sub);
+
+    clearUpperVectorState();
+    std::vector<TColor> colors;
+    std::vector<LinearLightMean::Sum> sums;  // of the pixel column being filled, by row
+    ComputedColumn column;
+    std::int64_t done = 0;
+    target.progress(0, total);
+    for (const int top : bandTops(s.height, bandRows, order)) {
+        const int rows = std::min(bandRows, s.height - top);
+        grid.rows.clear();
+        for (int y = top; y < top + rows; ++y)
+            for (int ky = 0; ky < sub; ++ky)
+                grid.rows.push_back(2 * sub * (s.height / 2 - y) - (2 * ky + 1 - sub));
+        const ColumnFrame frame(p, mode.loop, grid, options.kernel, options.cycleDetection);
+        ColumnWorkers workers(frame, threads);
+        colors.resize(std::size_t(rows) * std::size_t(s.width));
+        sums.assign(std::size_t(rows), {});
+        for (int c = 0; c < columns; ++c) {
+            workers.takeNext(column);
+            if (column.error)
+                std::rethrow_exception(column.error);
+            addUp(options.summary, column);
+            const int x = c / sub;
+            if (x < s.width) {
+                const std::int32_t *count = column.counts.data();
+                for (LinearLightMean::Sum &sum : sums)
+                    for (int ky = 0; ky < sub; ++ky)
+                        LinearLightMean::add(sum, sampleColor(*count++, p.colorNumber));
+                if (c % sub == sub - 1) {
+                    TColor *pixel = colors.data() + x;
+                    for (LinearLightMean::Sum &sum : sums) {
+                        *pixel = mean.of(sum);
+                        sum = {};
+                        pixel += s.width;
+                    }
+                }
             }
             done += column.samples;
             target.progress(done, total);
@@ -292,6 +392,20 @@ void checkSides(const RenderSwitches &switches)
             throw std::invalid_argument("runRender: the picture's sides must be even and positive");
 }
 
+void checkSupersample(const RenderSwitches &switches)
+{
+    const int sub = switches.supersample;
+    if (sub < 1 || sub > 8)
+        throw std::invalid_argument("runBandRender: supersample must be 1 ... 8");
+    if (sub > 1 && !switches.detailed)
+        throw std::invalid_argument("runBandRender: only a detailed picture is supersampled");
+    // The sub-samples' indices reach N W + N - 1 on one axis, N H + N - 1 on
+    // the other.
+    if (std::int64_t(sub) * (std::max(switches.width, switches.height) + std::int64_t(1))
+        > std::numeric_limits<int>::max())
+        throw std::invalid_argument("runBandRender: too many sub-samples along a side");
+}
+
 } // namespace
 
 int RenderOptions::coreCount()
@@ -304,6 +418,8 @@ void runRender(const ViewParameters &params, const RenderSwitches &switches, Ren
                const RenderOptions &options)
 {
     checkSides(switches);
+    if (switches.supersample != 1)
+        throw std::invalid_argument("runRender: only a render by bands is supersampled");
     if (options.summary)
         *options.summary = {};
     try {
@@ -316,13 +432,19 @@ void runRender(const ViewParameters &params, const RenderSwitches &switches, Ren
 }
 
 void runBandRender(const ViewParameters &params, const RenderSwitches &switches,
-                   BandTarget &target, const RenderOptions &options, int bandRows)
+                   BandTarget &target, const RenderOptions &options, int bandRows,
+                   BandOrder order)
 {
     checkSides(switches);
+    checkSupersample(switches);
     if (options.summary)
         *options.summary = {};
+    if (switches.supersample > 1) {
+        renderSupersampledBands(params, switches, target, options, bandRows, order);
+        return;
+    }
     try {
-        renderBands(params, switches, target, options, bandRows);
+        renderBands(params, switches, target, options, bandRows, order);
     } catch (const BandFailed &failed) {
         // Bands meet the samples in another order than columns do: the
         // error raised is the one the columns meet first.

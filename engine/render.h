@@ -21,6 +21,10 @@ struct RenderSwitches {
     // middle of a W x H picture is the H x H picture of the same view.
     int width = kDefaultPictureSize;
     int height = kDefaultPictureSize;
+    // N x N samples a pixel, 1 ... 8, spread evenly across its square and
+    // centred on its own sample, their mean taken in linear light: a render
+    // by bands of a detailed picture only. 1 is the plain render.
+    int supersample = 1;
 };
 
 // What a render computed, for measuring it.
@@ -51,17 +55,34 @@ struct RenderOptions {
 // floating-point error stops it at the failing sample, which is not plotted;
 // what was plotted before it is shown, then the error propagates. A picture
 // side that is not even and positive throws std::invalid_argument before
-// anything is drawn: it is what a switch meant for another field leaves.
+// anything is drawn: it is what a switch meant for another field leaves. So
+// does a supersample other than 1: only a render by bands takes means.
 void runRender(const ViewParameters &params, const RenderSwitches &switches, RenderTarget &target,
                const RenderOptions &options = {});
 
-// The same picture, pixel for pixel, a band of rows at a time from the top,
-// for pictures far larger than the window's: only a band is ever held. Each
-// band computes the samples its rows show, on every thread; where y = 0
-// mirrors the picture, the mirrored rows are computed again rather than
-// kept. A floating-point error raises the error runRender would, after the
-// bands before the failing one; a picture side that is not even and
-// positive throws std::invalid_argument. bandRows 0 picks some million
-// samples a band.
+// Which band of a render by bands is handed first. Every band's rows still
+// come from its top down.
+enum class BandOrder {
+    TopDown,
+    // As a BMP file stores its rows, so that it can be written as it comes.
+    BottomUp,
+};
+
+// The same picture, pixel for pixel, a band of rows at a time, for pictures
+// far larger than the window's: only a band is ever held. Each band
+// computes the samples its rows show, on every thread; where y = 0 mirrors
+// the picture, the mirrored rows are computed again rather than kept. A
+// supersampled band computes its N rows of sub-samples for each of its rows,
+// every row of the picture, without the mirror.
+//
+// A floating-point error raises, after the bands handed before the failing
+// one: for a plain render, the error runRender would, whatever the band
+// met; for a supersampled one, the error of the first band in the order
+// handed that meets one, its leftmost failing column's. A picture side that
+// is not even and positive, a supersample outside 1 ... 8, one above 1 of a
+// coarse picture, or one whose sub-samples are too many to number, throws
+// std::invalid_argument before anything is handed. bandRows 0 picks some
+// million samples a band.
 void runBandRender(const ViewParameters &params, const RenderSwitches &switches,
-                   BandTarget &target, const RenderOptions &options = {}, int bandRows = 0);
+                   BandTarget &target, const RenderOptions &options = {}, int bandRows = 0,
+                   BandOrder order = BandOrder::TopDown);

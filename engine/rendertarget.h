@@ -24,14 +24,17 @@ public:
 };
 
 // What a render by bands hands out: the picture's whole rows, a band at a
-// time from the top, so that none of it need be kept once written.
+// time, from the top band down or from the bottom band up, so that none of
+// it need be kept once written.
 class BandTarget {
 public:
     virtual ~BandTarget() = default;
 
     // Rows top ... top + rows - 1, each of the picture's width, one after
-    // the other. Every row is handed once, in order.
+    // the other from the top, whichever way the bands go. Every row is
+    // handed once; each band follows the one above it, or the one below.
     virtual void plotRows(int top, int rows, std::span<const TColor> colors) = 0;
-    // done of total samples are computed. Told (0, total) before the first.
+    // done of total samples are computed, sub-samples each counted.
+    // Told (0, total) before the first.
     virtual void progress(std::int64_t done, std::int64_t total) = 0;
 };

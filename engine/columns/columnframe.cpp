@@ -88,7 +88,7 @@ void ColumnFrame::compute(int i, int n, ComputedColumn *out) const
     int usable = n;
     for (int q = 0; q < n; ++q) {
         try {
-            const double a = gridOffset(i + q, params_.w, grid_.n);
+            const double a = gridOffset(grid_.columnIndex(i + q), params_.w, grid_.n);
             values[q] = gridIsStart_ ? a : checkedResult(params_.x + a);
         } catch (...) {
             for (int r = q; r < n; ++r) {

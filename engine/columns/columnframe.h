@@ -24,9 +24,16 @@ struct ComputedColumn {
 struct SampleGrid {
     int n;            // N
     int halfColumns;  // columns i from -halfColumns to halfColumns
-    // The rows j of every column, in the order they are computed: a whole
-    // render's from the bottom up, or those a band of the picture shows.
+    // The row indices of every column, in the order they are computed: a
+    // whole render's from the bottom up, or those a band of the picture shows.
     std::vector<int> rows;
+    // Column i's index is columnStep x i + columnShift: a supersampled
+    // render's sub-samples take every second point of a grid of twice their
+    // divisor, shifted so that they are centred on their pixel.
+    int columnStep = 1;
+    int columnShift = 0;
+
+    int columnIndex(int i) const { return columnStep * i + columnShift; }
 
     // Rows from -halfRows up to lastRow.
     static std::vector<int> rowsFrom(int halfRows, int lastRow);
