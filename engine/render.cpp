@@ -3,6 +3,7 @@
 #include "columnframe.h"
 #include "columnworkers.h"
 #include "linearlightmean.h"
+#include "systemcolor.h"
 #include "vectorstate.h"
 
 #include <algorithm>
@@ -368,7 +369,7 @@ void renderSupersampledBands(const ViewParameters &p, const RenderSwitches &s,
                 const std::int32_t *count = column.counts.data();
                 for (LinearLightMean::Sum &sum : sums)
                     for (int ky = 0; ky < sub; ++ky)
-                        LinearLightMean::add(sum, sampleColor(*count++, p.colorNumber));
+                        LinearLightMean::add(sum, opaqueColor(sampleColor(*count++, p.colorNumber)));
                 if (c % sub == sub - 1) {
                     TColor *pixel = colors.data() + x;
                     for (LinearLightMean::Sum &sum : sums) {
@@ -399,14 +400,22 @@ void checkSupersample(const RenderSwitches &switches)
         throw std::invalid_argument("runBandRender: supersample must be 1 ... 8");
     if (sub > 1 && !switches.detailed)
         throw std::invalid_argument("runBandRender: only a detailed picture is supersampled");
-    // The sub-samples' indices reach N W + N - 1 on one axis, N H + N - 1 on
-    // the other.
-    if (std::int64_t(sub) * (std::max(switches.width, switches.height) + std::int64_t(1))
-        > std::numeric_limits<int>::max())
+    if (!sideFitsTheSamples(switches.width, switches)
+        || !sideFitsTheSamples(switches.height, switches))
         throw std::invalid_argument("runBandRender: too many sub-samples along a side");
 }
 
 } // namespace
+
+bool sideFitsTheSamples(std::int64_t side, const RenderSwitches &switches)
+{
+    // The sub-samples' indices reach N W + N - 1 from the middle; a coarse
+    // picture has a sample every two pixels.
+    constexpr std::int64_t kMostIndex = std::numeric_limits<int>::max();
+    const std::int64_t block = switches.detailed ? 1 : 2;
+    const std::int64_t sub = switches.supersample;
+    return side <= kMostIndex && side / block * sub + sub + 1 <= kMostIndex;
+}
 
 int RenderOptions::coreCount()
 {

@@ -27,6 +27,11 @@ struct RenderSwitches {
     int supersample = 1;
 };
 
+// Whether a side of that many pixels can be rendered with these switches:
+// its samples, which reach one past the picture and, finer where
+// supersampled, a sub-sample further, are indexed with an int.
+bool sideFitsTheSamples(std::int64_t side, const RenderSwitches &switches);
+
 // What a render computed, for measuring it.
 struct RenderSummary {
     std::int64_t samples = 0;

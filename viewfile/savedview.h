@@ -10,9 +10,7 @@
 // window read back from one.
 struct SavedView {
     ViewParameters params;
-    RenderSwitches switches;
-    // Samples per pixel along each side, 1 to 8; above 1 only with detailed.
-    int supersample = 1;
+    RenderSwitches switches;  // with the supersampling
     // The version of the program that wrote it, as read; formatView writes
     // the one it is given instead.
     std::string version;

@@ -92,16 +92,6 @@ ViewFault readSide(std::string_view text, bool detailed, int &side)
     return ViewFault::None;
 }
 
-// The engine counts a render's samples in an int, as the command line
-// checks: one past the picture along each side, a coarse sample for a 2 x 2
-// block, and supersampled pictures as many times larger along each side.
-bool samplesFit(const RenderSwitches &switches, int supersample)
-{
-    const std::int64_t block = switches.detailed ? 1 : 2;
-    const auto along = [&](std::int64_t side) { return side * supersample / block + 1; };
-    return along(switches.width) <= kMostInt / along(switches.height);
-}
-
 } // namespace
 
 std::string formatView(const SavedView &view, std::string_view programVersion)
@@ -120,7 +110,7 @@ std::string formatView(const SavedView &view, std::string_view programVersion)
     line(Detailed, view.switches.detailed ? "yes" : "no");
     line(Width, std::to_string(view.switches.width));
     line(Height, std::to_string(view.switches.height));
-    line(Supersample, std::to_string(view.supersample));
+    line(Supersample, std::to_string(view.switches.supersample));
     return text;
 }
 
@@ -197,11 +187,14 @@ ViewReading parseView(std::string_view text)
     if (const ViewFault f = readInteger(value(Supersample), 1, kMostSupersample, number);
         f != ViewFault::None)
         return fault(f, kKeys[Supersample]);
-    view.supersample = int(number);
-    if (view.supersample > 1 && !view.switches.detailed)
+    view.switches.supersample = int(number);
+    if (view.switches.supersample > 1 && !view.switches.detailed)
         return fault(ViewFault::NeedsDetailed, kKeys[Supersample]);
 
-    if (!samplesFit(view.switches, view.supersample))
+    // Each side's samples are indexed with an int, as the command line
+    // checks.
+    if (!sideFitsTheSamples(view.switches.width, view.switches)
+        || !sideFitsTheSamples(view.switches.height, view.switches))
         return fault(ViewFault::TooManySamples);
     return reading;
 }

@@ -3,6 +3,7 @@
 #include "escape.h"
 #include "floatingpointerror.h"
 #include "render.h"
+#include "systemcolor.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ double linearLight(int level)
 }
 
 // The mean in linear light of the colours' red, green and blue (bits 0-7,
-// 8-15, 16-23), each encoded as the level whose linear light is nearest,
+// 8-15, 16-23) as the screen shows them (a wrapped colour is a system colour), each encoded as the level whose linear light is nearest,
 // found by trying all 256; of two equally near, the upper. Nearest in
 // light, because light is what is being averaged, so that is where the
 // error should be least; upwards at a tie only to agree with the engine's
@@ -34,7 +35,7 @@ TColor meanInLinearLight(const std::vector<TColor> &colors)
     for (int shift : {0, 8, 16}) {
         double sum = 0.0;
         for (const TColor c : colors)
-            sum += linearLight(int((std::uint32_t(c) >> shift) & 0xFF));
+            sum += linearLight(int((std::uint32_t(opaqueColor(c)) >> shift) & 0xFF));
         const double m = sum / double(colors.size());
         int nearest = 0;
         for (int level = 1; level < 256; ++level)
@@ -101,6 +102,14 @@ TEST(Supersample, SubSamplesSpreadEvenlyAcrossThePixel)
          viewOf(RenderMode::Julia, -0.745, 0.113, 1.5, 200)},
         {"exponential 4 x 4", RenderMode::Exponential, 4, 8, 6,
          viewOf(RenderMode::Exponential, 0.0, 0.3, 1.0, 50)},
+        // Colour 299 wraps counts past 116 into the sign bit (116 x 299 x
+        // 61501 < 2^31 < 117 x 299 x 61501): those are system colours.
+        {"julia 3 x 3, wrapped colours", RenderMode::Julia, 3, 8, 8,
+         [] {
+             ViewParameters p = viewOf(RenderMode::Julia, -0.745, 0.113, 1.5, 200);
+             p.colorNumber = 299;
+             return p;
+         }()},
         // No mirror: the sub-samples above and below the middle differ.
         {"mandelbrot 8 x 8, y = 0", RenderMode::Mandelbrot, 8, 6, 4,
          viewOf(RenderMode::Mandelbrot, -0.5, 0.0, 1.8, 100)},

@@ -57,7 +57,8 @@ TEST(LinearLightMean, Means)
          0x656565},
         // Black is 0 in linear light, so half of level 1 is exactly halfway.
         {"halfway between black and 1", {0x000000, 0x010101}, 0x010101},
-        // sampleColor wraps into the top byte; the colour is the low three.
+        // The render hands opaque colours (system colours resolved); any
+        // top byte left is not read.
         {"the top byte is not read", repeated(4, TColor(0xFF804020u)), 0x804020},
     };
     for (const auto &c : cases)

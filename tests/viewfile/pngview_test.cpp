@@ -70,7 +70,7 @@ SavedView viewWithLimit(std::int32_t limit)
     SavedView view;
     view.params = {-0.745, 0.113, 0.01, limit, 37};
     view.switches = {RenderMode::Julia, true, 400, 300};
-    view.supersample = 2;
+    view.switches.supersample = 2;
     return view;
 }
 

@@ -23,5 +23,5 @@ inline void expectSameView(const SavedView &read, const SavedView &written)
     EXPECT_EQ(read.switches.detailed, written.switches.detailed);
     EXPECT_EQ(read.switches.width, written.switches.width);
     EXPECT_EQ(read.switches.height, written.switches.height);
-    EXPECT_EQ(read.supersample, written.supersample);
+    EXPECT_EQ(read.switches.supersample, written.switches.supersample);
 }

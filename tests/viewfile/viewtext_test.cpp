@@ -44,7 +44,7 @@ SavedView makeView(RenderMode mode, double x, double y, double w, std::int32_t l
     SavedView view;
     view.params = {x, y, w, limit, color};
     view.switches = {mode, detailed, width, height};
-    view.supersample = supersample;
+    view.switches.supersample = supersample;
     return view;
 }
 
@@ -78,9 +78,6 @@ constexpr double kDenormal = std::numeric_limits<double>::denorm_min();  // 2^-1
 constexpr std::int32_t kMostInt = std::numeric_limits<std::int32_t>::max();
 using M = RenderMode;
 
-// Sample counts below: one more than the side, in pixels for a detailed
-// picture, in 2 x 2 blocks for a coarse one, in eighths of a pixel for
-// supersample 8; their product at most 2^31 - 1 = 2147483647.
 const RoundTripCase kRoundTrips[] = {
     {"mandelbrot start, coarse", makeView(M::Mandelbrot, -0.5, 0.0, 1.8, 100, 1, false, 200, 200, 1)},
     {"julia defaults, detailed", makeView(M::Julia, -0.745, 0.113, 1.5, 100, 1, true, 200, 200, 1)},
@@ -95,16 +92,16 @@ const RoundTripCase kRoundTrips[] = {
     {"highest limit and colour", makeView(M::Mandelbrot, -0.5, 0.0, 1.8, kMostInt, 299, false, 200, 200, 1)},
     {"4K detailed supersample 8", makeView(M::Julia, -0.745, 0.113, 1.5, 100, 1, true, 3840, 2160, 8)},
     {"4K coarse", makeView(M::Mandelbrot, -0.5, 0.0, 1.8, 100, 1, false, 3840, 2160, 1)},
-    // 201 samples down; 2147483647 / 201 = 10683998.2 across at most, so
-    // the width + 1 <= 10683998: 10683996, even.
-    {"widest detailed, 200 high", makeView(M::Mandelbrot, -0.5, 0.0, 1.8, 100, 1, true, 10683996, 200, 1)},
-    {"tallest detailed, 200 wide", makeView(M::Mandelbrot, -0.5, 0.0, 1.8, 100, 1, true, 200, 10683996, 1)},
-    // 101 blocks down; 2147483647 / 101 = 21262214.3 across at most, so
-    // width / 2 + 1 <= 21262214: 42524424, a multiple of 4.
-    {"widest coarse, 200 high", makeView(M::Mandelbrot, -0.5, 0.0, 1.8, 100, 1, false, 42524424, 200, 1)},
-    // 8 x 200 + 1 = 1601 samples down; 2147483647 / 1601 = 1341338.9, so
-    // 8 x width + 1 <= 1341338: 167666, even.
-    {"widest supersample 8, 200 high", makeView(M::Mandelbrot, -0.5, 0.0, 1.8, 100, 1, true, 167666, 200, 8)},
+    // Each side on its own: detailed, W + 2 samples' indices must fit an
+    // int, so W <= 2147483645: 2147483644, even.
+    {"widest detailed", makeView(M::Mandelbrot, -0.5, 0.0, 1.8, 100, 1, true, 2147483644, 200, 1)},
+    {"tallest detailed", makeView(M::Mandelbrot, -0.5, 0.0, 1.8, 100, 1, true, 200, 2147483644, 1)},
+    // Coarse, W / 2 + 2, but W itself is an int: 2147483644, a multiple of 4.
+    {"widest coarse", makeView(M::Mandelbrot, -0.5, 0.0, 1.8, 100, 1, false, 2147483644, 200, 1)},
+    // 8 sub-samples a pixel: 8 W + 9 <= 2147483647, so W <= 268435454.75:
+    // 268435454, even.
+    {"widest supersample 8", makeView(M::Mandelbrot, -0.5, 0.0, 1.8, 100, 1, true, 268435454, 200, 8)},
+    {"both sides large", makeView(M::Mandelbrot, -0.5, 0.0, 1.8, 100, 1, true, 1073741824, 1073741824, 1)},
 };
 
 class ViewRoundTrip : public testing::TestWithParam<RoundTripCase> {};
@@ -185,13 +182,9 @@ const HostileCase kHostile[] = {
     {"supersample 0", edited({{"detailed", "yes"}, {"supersample", "0"}}), F::OutOfRange, "supersample"},
     {"supersample 2 coarse", edited({{"supersample", "2"}}), F::NeedsDetailed, "supersample"},
     // One step past each widest picture of the round trips.
-    {"too wide detailed", edited({{"detailed", "yes"}, {"width", "10683998"}}), F::TooManySamples},
-    {"too wide coarse", edited({{"width", "42524428"}}), F::TooManySamples},
+    {"too wide detailed", edited({{"detailed", "yes"}, {"width", "2147483646"}}), F::TooManySamples},
     {"too wide supersample 8",
-     edited({{"detailed", "yes"}, {"width", "167668"}, {"supersample", "8"}}), F::TooManySamples},
-    {"both sides past 2^31 / 2",
-     edited({{"detailed", "yes"}, {"width", "1073741824"}, {"height", "1073741824"}}),
-     F::TooManySamples},
+     edited({{"detailed", "yes"}, {"width", "268435456"}, {"supersample", "8"}}), F::TooManySamples},
     {"another program", edited({{"program", "otherviewer 1.0.0"}}), F::NotOurProgram, "program"},
     {"our name without a version", edited({{"program", "dedarezava"}}), F::NotOurProgram, "program"},
     {"a tab", edited({{"program", "dedarezava 1.0\t"}}), F::ControlByte},
