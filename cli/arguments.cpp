@@ -1,9 +1,10 @@
 #include "arguments.h"
 
-#include "encodedpicture.h"
+#include "bmpencoder.h"
 #include "helptext.h"
 #include "messages.h"
 #include "messagetexts.h"
+#include "pngview.h"
 #include "standardoutput.h"
 
 #include <QCommandLineOption>
@@ -23,8 +24,9 @@
 namespace {
 
 constexpr int kSmallestSide = kDefaultPictureSize;  // the window's
-// The engine counts samples in an int.
+// The engine indexes a side's samples with an int.
 constexpr std::int64_t kMostSamples = std::numeric_limits<std::int32_t>::max();
+constexpr int kMostSubsamples = 8;
 
 // The arguments are held one byte to a character so that a file name is
 // kept exactly as given, whatever bytes it holds; an option's value is
@@ -114,6 +116,8 @@ struct Options {
     const QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}};
     const QCommandLineOption version{QStringLiteral("version")};
     const QCommandLineOption renderTo{QStringLiteral("render"), QString(), QStringLiteral("FILE")};
+    const QCommandLineOption viewFrom{QStringLiteral("view-from"), QString(),
+                                      QStringLiteral("FILE")};
     const QCommandLineOption mode{QStringLiteral("mode"), QString(), QStringLiteral("MODE")};
     const QCommandLineOption detailed{QStringLiteral("detailed")};
     const QCommandLineOption x{QStringLiteral("x"), QString(), QStringLiteral("X")};
@@ -122,11 +126,14 @@ struct Options {
     const QCommandLineOption limit{QStringLiteral("limit"), QString(), QStringLiteral("N")};
     const QCommandLineOption color{QStringLiteral("color"), QString(), QStringLiteral("N")};
     const QCommandLineOption size{QStringLiteral("size"), QString(), QStringLiteral("N")};
+    const QCommandLineOption supersample{QStringLiteral("supersample"), QString(),
+                                         QStringLiteral("N")};
     const QCommandLineOption format{QStringLiteral("format"), QString(), QStringLiteral("FMT")};
     const QCommandLineOption quiet{QStringLiteral("quiet")};
     // Those that only --render takes.
-    const QList<QCommandLineOption> render = {mode,  detailed, x,    y,      w,
-                                              limit, color,    size, format, quiet};
+    const QList<QCommandLineOption> render = {viewFrom, mode,        detailed, x,
+                                              y,        w,           limit,    color,
+                                              size,     supersample, format,   quiet};
 };
 
 // Where the picture goes and in which format, and whether progress is shown.
@@ -176,29 +183,79 @@ void readSize(const QCommandLineOption &option, const QString &text, RenderSwitc
     // A coarse sample is a 2 x 2 block around a centre of its own.
     if (!switches.detailed && (pixels[0] % 4 != 0 || pixels[1] % 4 != 0))
         refuseValue(option, text, Texts::kExpectedCoarseSize);
-    // The samples reach one past the picture on each axis.
-    const std::int64_t block = switches.detailed ? 1 : 2;
-    const auto samplesAlong = [block](std::int64_t side) {
-        return std::min(side, kMostSamples) / block + 1;
-    };
-    if (samplesAlong(pixels[0]) > kMostSamples / samplesAlong(pixels[1]))
-        refuseValue(option, text, translated(Texts::kExpectedFewerSamples).arg(kMostSamples));
+    for (const std::int64_t side : pixels)
+        if (!sideFitsTheSamples(side, switches))
+            refuseValue(option, text, translated(Texts::kExpectedFewerSamples).arg(kMostSamples));
     switches.width = int(pixels[0]);
     switches.height = int(pixels[1]);
 }
 
-// The mode with its defaults, then the view and the switches given.
+// Why a view file gives no view, in the user's words.
+QString viewFaultText(const ViewReading &reading)
+{
+    switch (reading.fault) {
+    case ViewFault::None:
+        break;
+    case ViewFault::CannotOpen:
+    case ViewFault::CannotRead:
+        return reasonText(reading.systemError);
+    case ViewFault::NotAFile:
+        return translated(Texts::kViewNotAFile);
+    case ViewFault::NotPng:
+        return translated(Texts::kViewNotPng);
+    case ViewFault::NoView:
+        return translated(Texts::kViewMissing);
+    case ViewFault::Damaged:
+        return translated(Texts::kViewDamaged);
+    case ViewFault::TooLong:
+    case ViewFault::ControlByte:
+    case ViewFault::MalformedLine:
+    case ViewFault::UnknownKey:
+    case ViewFault::DuplicateKey:
+    case ViewFault::MissingKey:
+    case ViewFault::NotOurProgram:
+    case ViewFault::BadValue:
+        return translated(Texts::kViewTextDamaged);
+    case ViewFault::OutOfRange:
+    case ViewFault::NeedsDetailed:
+    case ViewFault::TooManySamples:
+        return translated(Texts::kViewValueOutOfRange)
+            .arg(quoted(QString::fromLatin1(reading.key.c_str())));
+    }
+    return QString();
+}
+
+// The view a PNG written by this program carries, as the base that the
+// options given beside it change one value at a time.
+void readViewFile(const QCommandLineParser &parser, const Options &o, BatchRender &job)
+{
+    const QByteArray path = parser.value(o.viewFrom).toLatin1();
+    const ViewReading reading = readViewFromPng(path.constData());
+    if (!reading.ok())
+        refuse(translated(Texts::kCannotReadView)
+                   .arg(quoted(QString::fromLatin1(path)), viewFaultText(reading)));
+    job.params = reading.view.params;
+    job.switches = reading.view.switches;
+}
+
+// The mode with its defaults (or the view file's view), then the view and
+// the switches given.
 void readView(const QCommandLineParser &parser, const Options &o, BatchRender &job)
 {
+    const bool fromFile = parser.isSet(o.viewFrom);
+    if (fromFile)
+        readViewFile(parser, o, job);
     if (parser.isSet(o.mode)) {
         const QString name = parser.value(o.mode);
         const std::optional<RenderMode> named = renderModeNamed(name.toLatin1().toStdString());
         if (!named)
             refuseValue(o.mode, name, translated(Texts::kExpectedMode).arg(modeNameList()));
         job.switches.mode = *named;
-        resetView(job.params, job.switches.mode);
+        // A file's view keeps its centre and size: only the mode changes.
+        if (!fromFile)
+            resetView(job.params, job.switches.mode);
     }
-    job.switches.detailed = parser.isSet(o.detailed);
+    job.switches.detailed = job.switches.detailed || parser.isSet(o.detailed);
     if (parser.isSet(o.x))
         job.params.x = readDouble(o.x, parser.value(o.x));
     if (parser.isSet(o.y))
@@ -215,6 +272,19 @@ void readView(const QCommandLineParser &parser, const Options &o, BatchRender &j
     if (parser.isSet(o.color))
         job.params.colorNumber = readInteger(o.color, parser.value(o.color), 0, 299,
                                              translated(Texts::kExpectedColor));
+    if (parser.isSet(o.supersample)) {
+        job.switches.supersample =
+            readInteger(o.supersample, parser.value(o.supersample), 1, kMostSubsamples,
+                        translated(Texts::kExpectedSupersample).arg(kMostSubsamples));
+        if (!job.switches.detailed)
+            refuse(translated(Texts::kSupersampleNeedsDetailed));
+        // A view file's sides, where --size does not give others.
+        if (!parser.isSet(o.size)
+            && !(sideFitsTheSamples(job.switches.width, job.switches)
+                 && sideFitsTheSamples(job.switches.height, job.switches)))
+            refuseValue(o.supersample, parser.value(o.supersample),
+                        translated(Texts::kExpectedFewerSamples).arg(kMostSamples));
+    }
     if (parser.isSet(o.size))
         readSize(o.size, parser.value(o.size), job.switches);
 }
@@ -270,8 +340,7 @@ Request parseArguments(int argc, char *argv[])
     // Refused before any byte is written, which a file past its header's
     // fields could never be.
     if (job.format == PictureFormat::Bmp
-        && EncodedPicture::bmpFileSize(job.switches.width, job.switches.height)
-               > EncodedPicture::kLargestBmpFile)
+        && Bmp::fileSize(job.switches.width, job.switches.height) > Bmp::kLargestFile)
         refuse(translated(Texts::kBmpTooLarge).arg(job.switches.width).arg(job.switches.height));
     return {Request::Render, job};
 }

@@ -2,13 +2,13 @@
 
 #include "arguments.h"
 #include "floatingpointerror.h"
-#include "imagerendertarget.h"
 #include "messages.h"
 #include "messagetexts.h"
+#include "renderedpicture.h"
 #include "renderprogress.h"
 #include "saveerror.h"
 #include "savepicture.h"
-#include "standardoutput.h"
+#include "viewtext.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,22 +17,36 @@
 
 #include <unistd.h>
 
+namespace {
+
+// A PNG carries its view, so that it can be rendered again, byte for byte,
+// larger, or opened in the window; a BMP has no place for it.
+std::vector<PictureText> viewTexts(const BatchRender &job)
+{
+    if (job.format != PictureFormat::Png)
+        return {};
+    SavedView view;
+    view.params = job.params;
+    view.switches = job.switches;
+    return {{std::string(kViewKeyword), formatView(view, DEDAREZAVA_VERSION)}};
+}
+
+} // namespace
+
 int runBatchRender(const BatchRender &job, const RenderOptions &options)
 {
     const int width = job.switches.width;
     const int height = job.switches.height;
-    ImageRenderTarget target(width, height);
-    if (target.picture().isNull()) {
-        std::fputs(notEnoughMemory(width, height).constData(), stderr);
-        return kRefused;
-    }
     std::optional<RenderProgress> progress;
+    RenderedPicture::ProgressListener listener;
     if (job.showProgress) {
         progress.emplace(STDERR_FILENO);
-        // Counted as the window's bar counts: its maximum is one column short
-        // of the columns, and it stops full.
-        target.setProgressListener(
-            [&progress](int done, int total) { progress->update(done, total - 1); });
+        listener = [&progress](std::int64_t done, std::int64_t total) {
+            if (done < total)
+                progress->update(done, total);
+            else
+                progress->writing();
+        };
     }
     // Every message is a line of its own, never drawn over the progress.
     const auto say = [&progress](const QByteArray &line) {
@@ -46,32 +60,25 @@ int runBatchRender(const BatchRender &job, const RenderOptions &options)
         return (messageLine(message) + QLatin1Char('\n')).toUtf8();
     };
 
-    // Memory runs out in the render's buffers or in the file's bytes; no
-    // file has been touched then (a temporary one is removed on the way out).
+    RenderedPicture picture(job, options, viewTexts(job), listener);
+    // A render's error or a lack of memory comes before the file is named:
+    // the old file stays as it was and no temporary file is left.
     try {
-        try {
-            runRender(job.params, job.switches, target, options);
-        } catch (const FloatingPointError &error) {
-            // The window's error-box text, as a line of this program.
-            say(line(translated(error.kind() == FloatingPointError::Kind::Overflow
-                                    ? Texts::kFloatingPointOverflow
-                                    : Texts::kInvalidOperation)));
-            return kRenderFailed;
-        }
-        if (progress)
-            progress->writing();
-
         if (job.writesToStandardOutput()) {
-            if (const int systemError = writePictureToStandardOutput(target.picture().image(), job.format)) {
-                say(systemError == ENOMEM ? notEnoughMemory(width, height)
-                                          : cannotWriteStandardOutput(systemError));
+            if (const int systemError = picture.writeTo(STDOUT_FILENO)) {
+                say(cannotWriteStandardOutput(systemError));
                 return kRefused;
             }
             return kDone;
         }
-        if (savePicture(target.picture().image(), job.path, job.format)
-            == SavedAs::InPlaceByFolder)
+        if (savePicture(picture, job.path) == SavedAs::InPlaceByFolder)
             say(line(translated(Texts::kWroteInPlace).arg(name)));
+    } catch (const FloatingPointError &error) {
+        // The window's error-box text, as a line of this program.
+        say(line(translated(error.kind() == FloatingPointError::Kind::Overflow
+                                ? Texts::kFloatingPointOverflow
+                                : Texts::kInvalidOperation)));
+        return kRenderFailed;
     } catch (const SaveError &error) {
         switch (error.kind()) {
         case SaveError::Kind::Terminal:

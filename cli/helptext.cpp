@@ -32,7 +32,12 @@ with 保存する on, or as a PNG file of the same pixels, and opens no window
                  (default 200, the window's picture); without --detailed a
                  multiple of 4. The shorter side spans the view, in more
                  samples as it grows; the longer one reaches further out at
-                 the same spacing. A BMP file holds at most 4 GiB.
+                 the same spacing. Any size is rendered and written a band
+                 of rows at a time, in little memory; a BMP file holds at
+                 most 4 GiB, a PNG file any size.
+  --supersample N
+                 with --detailed: average N x N samples spread evenly over
+                 each pixel, in linear light, N from 1 to 8 (default 1)
   --quiet        show no progress; it is shown only when standard error is a
                  terminal
   -h, --help     show this help and exit
@@ -71,7 +76,11 @@ const char kJapaneseHelp[] = R"(使用法: dedarezava [--render FILE [オプシ�
                  など)。各辺は 200 以上の偶数 (既定は 200、ウィンドウの画
                  像)。--detailed なしでは 4 の倍数。短い辺が表示範囲にわた
                  り、大きいほど多くの標本で描く。長い辺は同じ間隔で外へ広
-                 がる。BMP ファイルは 4 GiB まで
+                 がる。どの大きさも数行ずつ描いて書き込むので、メモリは少し
+                 しか使わない。BMP ファイルは 4 GiB まで、PNG は制限なし
+  --supersample N
+                 --detailed と共に: 各ピクセルに均等に散らした N x N 個の標
+                 本を線形光で平均する。N は 1 から 8 まで (既定は 1)
   --quiet        進行状況を表示しない。表示は標準エラー出力が端末のときだけ
   -h, --help     このヘルプを表示して終了する
   --version      バージョンを表示して終了する

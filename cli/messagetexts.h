@@ -58,8 +58,14 @@ inline constexpr MessageText kExpectedSize{
     "an even number of %1 or more, or two joined by x as in 3840x2160",
     "%1 以上の偶数、または 3840x2160 のように x でつないだ二つの偶数"};
 inline constexpr MessageText kExpectedFewerSamples{
-    "a picture of at most %1 samples",
-    "サンプル数が %1 以下の画像"};
+    "a picture whose sides each have at most %1 samples",
+    "各辺のサンプル数が %1 以下の画像"};
+inline constexpr MessageText kExpectedSupersample{
+    "a whole number from 1 to %1",
+    "1 から %1 までの整数"};
+inline constexpr MessageText kSupersampleNeedsDetailed{
+    "'--supersample' needs '--detailed': a coarse picture has no single samples to average.",
+    "'--supersample' には '--detailed' が必要です: 粗い画像には平均する個々のサンプルがありません。"};
 inline constexpr MessageText kExpectedCoarseSize{
     "a multiple of 4 without '--detailed'",
     "'--detailed' なしでは 4 の倍数"};
@@ -77,6 +83,27 @@ inline constexpr MessageText kTargetIsTerminal{
 inline constexpr MessageText kCannotWriteFile{
     "Cannot write the file %1 given to '--render'%2.",
     "'--render' に指定されたファイル %1 に書き込めません%2。"};
+inline constexpr MessageText kCannotReadView{
+    "Cannot read a view from the file %1 given to '--view-from'%2.",
+    "'--view-from' に指定されたファイル %1 から表示範囲を読み込めません%2。"};
+inline constexpr MessageText kViewNotAFile{
+    ": it is not a regular file",
+    ": 通常のファイルではありません"};
+inline constexpr MessageText kViewNotPng{
+    ": it is not a PNG file",
+    ": PNG ファイルではありません"};
+inline constexpr MessageText kViewMissing{
+    ": it carries no view of this program",
+    ": このプログラムの表示範囲が書かれていません"};
+inline constexpr MessageText kViewDamaged{
+    ": the file is damaged",
+    ": ファイルが壊れています"};
+inline constexpr MessageText kViewTextDamaged{
+    ": its view is not one this program writes",
+    ": 表示範囲の書式がこのプログラムのものではありません"};
+inline constexpr MessageText kViewValueOutOfRange{
+    ": its value of '%1' is not one a render takes",
+    ": '%1' の値は描画に使えない値です"};
 // The render's floating-point errors, as the window's error box says them
 // in either language.
 inline constexpr MessageText kFloatingPointOverflow{
@@ -112,14 +139,14 @@ inline constexpr MessageText kBmpTooLarge{
 
 // Progress on a terminal: %1 the percentage, %2 the time so far.
 inline constexpr MessageText kProgress{
-    "%1% of the columns, %2 elapsed",
-    "列の %1% を描画、経過 %2"};
+    "%1% of the picture, %2 elapsed",
+    "画像の %1% を描画、経過 %2"};
 inline constexpr MessageText kProgressLeft{
     ", about %1 left",
     "、残り約 %1"};
 inline constexpr MessageText kProgressWriting{
-    "100% of the columns, %1 elapsed, writing the picture",
-    "列の 100% を描画、経過 %1、画像を書き込み中"};
+    "100% of the picture, %1 elapsed, writing the file",
+    "画像の 100% を描画、経過 %1、ファイルを書き込み中"};
 
 // The window's display.
 inline constexpr MessageText kNoDisplay{

@@ -76,10 +76,10 @@ milliseconds RenderProgress::elapsed() const
     return std::chrono::duration_cast<milliseconds>(clock_() - start_);
 }
 
-std::string RenderProgress::text(int position, int maximum, milliseconds elapsed)
+std::string RenderProgress::text(std::int64_t position, std::int64_t maximum,
+                                 milliseconds elapsed)
 {
-    // The engine counts one column more than its maximum; a bar stops full.
-    const long long done = std::clamp(position, 0, std::max(maximum, 0));
+    const long long done = std::clamp<std::int64_t>(position, 0, std::max<std::int64_t>(maximum, 0));
     const long long percent = maximum > 0 ? done * 100 / maximum : 0;
     QString shown = translated(Texts::kProgress)
                         .arg(percent)
@@ -101,7 +101,7 @@ std::string RenderProgress::writingText(milliseconds elapsed)
         .toStdString();
 }
 
-void RenderProgress::update(int position, int maximum)
+void RenderProgress::update(std::int64_t position, std::int64_t maximum)
 {
     if (maximum <= 0)
         return;

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 // One line on a terminal that tells how far a batch render has come:
-// "dedarezava: 42% of the columns, 0:12 elapsed, about 0:17 left". It is
+// "dedarezava: 42% of the picture, 0:12 elapsed, about 0:17 left". It is
 // redrawn in place a few times a second at most and erased at the end, so
 // that the terminal is left as it was. The caller decides whether the
 // stream is a terminal at all.
@@ -23,14 +24,15 @@ public:
 
     // The engine's progress: the first report with a maximum is drawn at
     // once, later ones when kInterval has passed since the last drawing.
-    void update(int position, int maximum);
+    void update(std::int64_t position, std::int64_t maximum);
     // The render is done and the picture is being written out.
     void writing();
     // Leaves the line blank with the cursor at its start; before any other
     // output to the terminal.
     void erase();
 
-    static std::string text(int position, int maximum, std::chrono::milliseconds elapsed);
+    static std::string text(std::int64_t position, std::int64_t maximum,
+                            std::chrono::milliseconds elapsed);
     static std::string writingText(std::chrono::milliseconds elapsed);
 
 private:

@@ -1,10 +1,5 @@
 #include "standardoutput.h"
 
-#include "encodedpicture.h"
-#include "writefully.h"
-
-#include <QImage>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -14,15 +9,6 @@
 bool standardOutputIsTerminal()
 {
     return ::isatty(STDOUT_FILENO) == 1;
-}
-
-int writePictureToStandardOutput(const QImage &picture, PictureFormat format)
-{
-    const std::optional<EncodedPicture> file = EncodedPicture::encode(picture, format);
-    // Encoding into memory only fails when memory runs out.
-    if (!file)
-        return ENOMEM;
-    return writeFully(STDOUT_FILENO, file->pieces());
 }
 
 int closeStandardOutput()

@@ -1,19 +1,10 @@
 #pragma once
 
-#include "pictureformat.h"
-
-class QImage;
-
 // Standard output as the command line uses it: for the help and the version
 // through stdio, and for a picture given "-" as its file.
 
 // A binary picture would only garble a terminal.
 bool standardOutputIsTerminal();
-
-// Writes the picture to file descriptor 1. Returns 0 on success, else the
-// errno of the failed write (or ENOMEM where the picture could not be
-// encoded).
-int writePictureToStandardOutput(const QImage &picture, PictureFormat format);
 
 // Closes standard output at the end, as every program whose output may be
 // redirected must: what stdio still holds is written, and the descriptor's

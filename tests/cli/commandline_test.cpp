@@ -346,16 +346,13 @@ void CommandLineTest::arguments_data()
     sizeRow("three sides", "400x400x400", badSize);
     sizeRow("capital X", "400X400", badSize);
     sizeRow("a side below 200 beside a huge one", "99999999999x2", badSize);
-    sizeRow("side beyond 64 bits", "400x99999999999999999999999",
-            "expected a picture of at most 2147483647 samples.");
-    // Detailed: (W + 1) (H + 1) samples; 46339^2 fits an int, 46341^2 does not.
-    sizeRow("samples overflow an int", "46340x46340",
-            "expected a picture of at most 2147483647 samples.");
-    sizeRow("samples overflow along a long side", "10737418x200",
-            "expected a picture of at most 2147483647 samples.");
-    // Coarse: (W/2 + 1) (H/2 + 1) samples.
-    sizeRow("coarse samples overflow an int", "92680x92680",
-            "expected a picture of at most 2147483647 samples.", false);
+    const char *const tooManySamples =
+        "expected a picture whose sides each have at most 2147483647 samples.";
+    sizeRow("side beyond 64 bits", "400x99999999999999999999999", tooManySamples);
+    // A side's samples, one past the picture and one more sub-sample, are
+    // indexed with an int: detailed, W + 2 of them.
+    sizeRow("samples overflow an int along a side", "2147483646x200", tooManySamples);
+    sizeRow("side past an int", "200x4294967296", tooManySamples, false);
     sizeRow("coarse height not a multiple of 4", "4000x2002",
             "expected a multiple of 4 without '--detailed'.", false);
     // 54 + 120000 x 40000 bytes passes 2^32 - 1; so would standard output's.
@@ -366,6 +363,21 @@ void CommandLineTest::arguments_data()
         {"--render", "-", "--detailed", "--size", "38000x38000"}, 2,
         "dedarezava: A BMP file cannot hold a picture of 38000 x 38000, past 4 GiB; a PNG file "
         "can: use '--format png' or a name ending in .png.");
+    // 8 sub-samples a pixel: 8 W + 9 samples, which passes 2^31 - 1 from
+    // W = 268435456 on.
+    row("supersampled samples overflow an int",
+        {"--render", "%FILE", "--detailed", "--supersample", "8", "--size", "268435456x200"}, 2,
+        "dedarezava: Invalid value '268435456x200' for '--size': expected a picture whose sides "
+        "each have at most 2147483647 samples.");
+    row("supersample 0", {"--render", "%FILE", "--detailed", "--supersample", "0"}, 2,
+        "dedarezava: Invalid value '0' for '--supersample': expected a whole number from 1 to 8.");
+    row("supersample 9", {"--render", "%FILE", "--detailed", "--supersample", "9"}, 2,
+        "dedarezava: Invalid value '9' for '--supersample': expected a whole number from 1 to 8.");
+    row("supersample without --detailed", {"--render", "%FILE", "--supersample", "2"}, 2,
+        "dedarezava: '--supersample' needs '--detailed': a coarse picture has no single "
+        "samples to average.");
+    row("supersample without --render", {"--supersample", "2"}, 2,
+        "dedarezava: Option '--supersample' needs '--render FILE'.");
     row("coarse size not a multiple of 4", {"--render", "%FILE", "--size", "202"}, 2,
         "dedarezava: Invalid value '202' for '--size': expected a multiple of 4 without "
         "'--detailed'.");
@@ -452,7 +464,7 @@ void CommandLineTest::helpNamesEveryOption()
         QVERIFY(run.out.startsWith("Usage: dedarezava"));
         for (const char *option : {"--render FILE", "--mode MODE", "--detailed", "--x X",
                                    "--y Y", "--w W", "--limit N", "--color N", "--size N",
-                                   "--format FMT", "--quiet", "--help", "--version",
+                                   "--supersample N", "--format FMT", "--quiet", "--help", "--version",
                                    "mandelbrot, julia or exponential", "bmp or png"})
             QVERIFY2(run.out.contains(option), option);
     }

@@ -79,31 +79,31 @@ void RenderProgressTest::text_data()
     QTest::addColumn<int>("elapsed");  // milliseconds
     QTest::addColumn<QString>("expected");
 
-    // Percent is whole columns done of the maximum, rounded down; elapsed
+    // Percent is the samples done of the maximum, rounded down; elapsed
     // time whole seconds, rounded down; what is left is the time so far
     // scaled by (maximum - position) / position, rounded up.
     QTest::newRow("nothing done yet: no estimate")
-        << 0 << 400 << 0 << "dedarezava: 0% of the columns, 0:00 elapsed";
+        << 0 << 400 << 0 << "dedarezava: 0% of the picture, 0:00 elapsed";
     QTest::newRow("a quarter in 10 s leaves 30 s")
-        << 100 << 400 << 10000 << "dedarezava: 25% of the columns, 0:10 elapsed, about 0:30 left";
+        << 100 << 400 << 10000 << "dedarezava: 25% of the picture, 0:10 elapsed, about 0:30 left";
     // 1/3 is 33.3%; 0.999 s is 0:00; 2 * 0.999 s = 1.998 s rounds up to 2.
     QTest::newRow("rounding") << 1 << 3 << 999
-                              << "dedarezava: 33% of the columns, 0:00 elapsed, about 0:02 left";
+                              << "dedarezava: 33% of the picture, 0:00 elapsed, about 0:02 left";
     // 399/400 is 99.75%, shown as 99; 59.999 s / 399 = 150 ms left, shown as
     // a second rather than as nothing left.
-    QTest::newRow("last column")
-        << 399 << 400 << 59999 << "dedarezava: 99% of the columns, 0:59 elapsed, about 0:01 left";
+    QTest::newRow("last samples")
+        << 399 << 400 << 59999 << "dedarezava: 99% of the picture, 0:59 elapsed, about 0:01 left";
     QTest::newRow("all done: no estimate")
-        << 400 << 400 << 61000 << "dedarezava: 100% of the columns, 1:01 elapsed";
-    // The engine counts up to one column beyond the maximum it sets.
+        << 400 << 400 << 61000 << "dedarezava: 100% of the picture, 1:01 elapsed";
+    // A count past the maximum shows a full line.
     QTest::newRow("beyond the maximum")
-        << 401 << 400 << 61000 << "dedarezava: 100% of the columns, 1:01 elapsed";
+        << 401 << 400 << 61000 << "dedarezava: 100% of the picture, 1:01 elapsed";
     // 3725 s is 1 h 2 min 5 s, and as much again is left.
     QTest::newRow("hours") << 1 << 2 << 3725000
-                           << "dedarezava: 50% of the columns, 1:02:05 elapsed, about 1:02:05 left";
+                           << "dedarezava: 50% of the picture, 1:02:05 elapsed, about 1:02:05 left";
     // 600 s for three quarters, 200 s for the last.
     QTest::newRow("ten minutes")
-        << 3 << 4 << 600000 << "dedarezava: 75% of the columns, 10:00 elapsed, about 3:20 left";
+        << 3 << 4 << 600000 << "dedarezava: 75% of the picture, 10:00 elapsed, about 3:20 left";
 }
 
 void RenderProgressTest::text()
@@ -122,14 +122,14 @@ void RenderProgressTest::redrawnAFewTimesASecondAtMost()
     FakeClock clock;
     RenderProgress progress(pipe.write, clock.function());
 
-    // The engine sets position 0 before it knows the number of columns.
+    // The engine sets position 0 before it knows how many samples there are.
     progress.update(0, 0);
     QCOMPARE(pipe.take(), QByteArray());
     // The first report with a maximum is drawn at once.
     progress.update(0, 100);
     QCOMPARE(pipe.take(), line(RenderProgress::text(0, 100, 0ms)));
 
-    // Then one drawing per 250 ms, however many columns come in between.
+    // Then one drawing per 250 ms, however many reports come in between.
     const struct {
         milliseconds at;
         int position;
@@ -204,7 +204,7 @@ void RenderProgressTest::lineFitsTheTerminal_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("shownColumns");
 
-    const QString full = QStringLiteral("dedarezava: 25% of the columns, 0:01 elapsed, about 0:03 left");
+    const QString full = QStringLiteral("dedarezava: 25% of the picture, 0:01 elapsed, about 0:03 left");
     const int length = int(full.size());  // 61 characters, a column each
     // A line in the last column makes the terminal wrap, and erasing with
     // a carriage return would leave the first part behind: one column stays
@@ -216,15 +216,15 @@ void RenderProgressTest::lineFitsTheTerminal_data()
         << QByteArray("C.UTF-8") << length << full.left(length - 1) << length - 1;
     QTest::newRow("40 columns") << QByteArray("C.UTF-8") << 40 << full.left(39) << 39;
     // Kanji, kana and the ideographic comma take two columns each:
-    // "dedarezava: 列の 25% を描画、経過 0:01、残り約 0:03" is 12 + 4 + 5 + 12 + 5
-    // + 8 + 5 = 51 columns in 43 characters (129 bytes).
-    const QString japanese = QString::fromUtf8("dedarezava: 列の 25% を描画、経過 0:01、残り約 0:03");
-    QTest::newRow("Japanese, 80 columns") << QByteArray("ja_JP.UTF-8") << 80 << japanese << 51;
-    // 39 usable columns: up to " 0:01" is 38, the comma after it would be
-    // 40; no character is cut in half.
-    QTest::newRow("Japanese, 40 columns")
-        << QByteArray("ja_JP.UTF-8") << 40
-        << QString::fromUtf8("dedarezava: 列の 25% を描画、経過 0:01") << 38;
+    // "dedarezava: 画像の 25% を描画、経過 0:01、残り約 0:03" is 12 + 6 + 5 + 12
+    // + 5 + 8 + 5 = 53 columns in 44 characters.
+    const QString japanese = QString::fromUtf8("dedarezava: 画像の 25% を描画、経過 0:01、残り約 0:03");
+    QTest::newRow("Japanese, 80 columns") << QByteArray("ja_JP.UTF-8") << 80 << japanese << 53;
+    // 40 usable columns: up to " 0:01" is 40, the comma after it would be
+    // 42; no character is cut in half.
+    QTest::newRow("Japanese, 41 columns")
+        << QByteArray("ja_JP.UTF-8") << 41
+        << QString::fromUtf8("dedarezava: 画像の 25% を描画、経過 0:01") << 40;
 }
 
 void RenderProgressTest::lineFitsTheTerminal()

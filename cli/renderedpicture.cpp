@@ -1,0 +1,64 @@
+#include "renderedpicture.h"
+
+#include "render.h"
+#include "writefully.h"
+
+namespace {
+
+// Carries a failed write out of the render, which then stops.
+struct WriteStopped {
+    int error;
+};
+
+class EncodingTarget : public BandTarget {
+public:
+    EncodingTarget(RowEncoder &encoder, const RenderedPicture::ProgressListener &listener)
+        : encoder_(encoder), listener_(listener)
+    {
+    }
+
+    void plotRows(int top, int rows, std::span<const TColor> colors) override
+    {
+        if (const int error = encoder_.addRows(top, rows, colors))
+            throw WriteStopped{error};
+    }
+    void progress(std::int64_t done, std::int64_t total) override
+    {
+        if (listener_)
+            listener_(done, total);
+    }
+
+private:
+    RowEncoder &encoder_;
+    const RenderedPicture::ProgressListener &listener_;
+};
+
+} // namespace
+
+RenderedPicture::RenderedPicture(const BatchRender &job, const RenderOptions &options,
+                                 std::vector<PictureText> texts, ProgressListener listener)
+    : job_(job), options_(options), texts_(std::move(texts)), listener_(std::move(listener))
+{
+}
+
+qint64 RenderedPicture::knownSize() const
+{
+    return encodedFileSize(job_.format, job_.switches.width, job_.switches.height);
+}
+
+int RenderedPicture::writeTo(int fd)
+{
+    const std::unique_ptr<RowEncoder> encoder =
+        makeRowEncoder(job_.format, job_.switches.width, job_.switches.height, texts_,
+                       options_.threads, [fd](std::span<const iovec> pieces) {
+                           return writeFully(fd, pieces);
+                       });
+    EncodingTarget target(*encoder, listener_);
+    try {
+        runBandRender(job_.params, job_.switches, target, options_, 0,
+                      encoder->bottomBandFirst() ? BandOrder::BottomUp : BandOrder::TopDown);
+    } catch (const WriteStopped &stopped) {
+        return stopped.error;
+    }
+    return encoder->finish();
+}
