@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include "bmpencoder.h"
+#include "framepattern.h"
 #include "helptext.h"
 #include "messages.h"
 #include "messagetexts.h"
@@ -27,6 +28,7 @@ constexpr int kSmallestSide = kDefaultPictureSize;  // the window's
 // The engine indexes a side's samples with an int.
 constexpr std::int64_t kMostSamples = std::numeric_limits<std::int32_t>::max();
 constexpr int kMostSubsamples = 8;
+constexpr int kMostFrames = 1000000;
 
 // The arguments are held one byte to a character so that a file name is
 // kept exactly as given, whatever bytes it holds; an option's value is
@@ -128,12 +130,15 @@ struct Options {
     const QCommandLineOption size{QStringLiteral("size"), QString(), QStringLiteral("N")};
     const QCommandLineOption supersample{QStringLiteral("supersample"), QString(),
                                          QStringLiteral("N")};
+    const QCommandLineOption frames{QStringLiteral("frames"), QString(), QStringLiteral("N")};
+    const QCommandLineOption toW{QStringLiteral("to-w"), QString(), QStringLiteral("W")};
     const QCommandLineOption format{QStringLiteral("format"), QString(), QStringLiteral("FMT")};
     const QCommandLineOption quiet{QStringLiteral("quiet")};
     // Those that only --render takes.
     const QList<QCommandLineOption> render = {viewFrom, mode,        detailed, x,
                                               y,        w,           limit,    color,
-                                              size,     supersample, format,   quiet};
+                                              size,     supersample, frames,   toW,
+                                              format,   quiet};
 };
 
 // Where the picture goes and in which format, and whether progress is shown.
@@ -289,6 +294,33 @@ void readView(const QCommandLineParser &parser, const Options &o, BatchRender &j
         readSize(o.size, parser.value(o.size), job.switches);
 }
 
+// A zoom sequence: how many frames, to which w, and the pattern their
+// names follow.
+void readSequence(const QCommandLineParser &parser, const Options &o, BatchRender &job)
+{
+    const bool frames = parser.isSet(o.frames);
+    const bool toW = parser.isSet(o.toW);
+    if (!frames && !toW)
+        return;
+    if (!toW)
+        refuse(translated(Texts::kNeedsOption).arg(optionName(o.frames), QStringLiteral("--to-w W")));
+    if (!frames)
+        refuse(translated(Texts::kNeedsOption).arg(optionName(o.toW), QStringLiteral("--frames N")));
+    job.frames = readInteger(o.frames, parser.value(o.frames), 1, kMostFrames,
+                             translated(Texts::kExpectedFrames).arg(kMostFrames));
+    job.toW = readDouble(o.toW, parser.value(o.toW));
+    if (!(job.toW > 0))
+        refuseValue(o.toW, parser.value(o.toW), Texts::kExpectedPositive);
+    if (!(job.params.w > 0))
+        refuse(translated(Texts::kFramesNeedW));
+    if (job.writesToStandardOutput())
+        refuse(translated(Texts::kFramesNotToStandardOutput));
+    if (!FramePattern::parse(job.path))
+        refuse(translated(Texts::kExpectedFramePattern)
+                   .arg(quoted(QString::fromLatin1(job.path)), QStringLiteral("%05d"),
+                        QStringLiteral("%%")));
+}
+
 } // namespace
 
 Request parseArguments(int argc, char *argv[])
@@ -337,6 +369,7 @@ Request parseArguments(int argc, char *argv[])
     BatchRender job;
     readOutput(parser, o, job);
     readView(parser, o, job);
+    readSequence(parser, o, job);
     // Refused before any byte is written, which a file past its header's
     // fields could never be.
     if (job.format == PictureFormat::Bmp

@@ -15,6 +15,10 @@ struct BatchRender {
     bool showProgress = false;
     ViewParameters params;
     RenderSwitches switches;
+    // A zoom sequence of this many frames from the view's w to toW, the
+    // path a pattern with the frame's number; 0 for one picture.
+    int frames = 0;
+    double toW = 0;
 
     bool writesToStandardOutput() const { return path == "-"; }
 };

@@ -9,18 +9,15 @@
 #include "saveerror.h"
 #include "savepicture.h"
 #include "viewtext.h"
+#include "zoomsequence.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <system_error>
 
 #include <unistd.h>
 
-namespace {
-
-// A PNG carries its view, so that it can be rendered again, byte for byte,
-// larger, or opened in the window; a BMP has no place for it.
 std::vector<PictureText> viewTexts(const BatchRender &job)
 {
     if (job.format != PictureFormat::Png)
@@ -31,10 +28,11 @@ std::vector<PictureText> viewTexts(const BatchRender &job)
     return {{std::string(kViewKeyword), formatView(view, DEDAREZAVA_VERSION)}};
 }
 
-} // namespace
-
 int runBatchRender(const BatchRender &job, const RenderOptions &options)
 {
+    if (job.frames > 0)
+        return runZoomSequence(job, options);
+
     const int width = job.switches.width;
     const int height = job.switches.height;
     std::optional<RenderProgress> progress;
@@ -54,15 +52,12 @@ int runBatchRender(const BatchRender &job, const RenderOptions &options)
             progress->erase();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     };
-
     const QString name = quoted(QString::fromLatin1(job.path));
-    const auto line = [](const QString &message) {
-        return (messageLine(message) + QLatin1Char('\n')).toUtf8();
-    };
 
     RenderedPicture picture(job, options, viewTexts(job), listener);
     // A render's error or a lack of memory comes before the file is named:
-    // the old file stays as it was and no temporary file is left.
+    // the old file stays as it was and no temporary file is left. On
+    // standard output, what was written stays.
     try {
         if (job.writesToStandardOutput()) {
             if (const int systemError = picture.writeTo(STDOUT_FILENO)) {
@@ -72,38 +67,20 @@ int runBatchRender(const BatchRender &job, const RenderOptions &options)
             return kDone;
         }
         if (savePicture(picture, job.path) == SavedAs::InPlaceByFolder)
-            say(line(translated(Texts::kWroteInPlace).arg(name)));
+            say(renderFileLine(Texts::kWroteInPlace, name));
     } catch (const FloatingPointError &error) {
-        // The window's error-box text, as a line of this program.
-        say(line(translated(error.kind() == FloatingPointError::Kind::Overflow
-                                ? Texts::kFloatingPointOverflow
-                                : Texts::kInvalidOperation)));
+        say(renderFailure(error));
         return kRenderFailed;
     } catch (const SaveError &error) {
-        switch (error.kind()) {
-        case SaveError::Kind::Terminal:
-            say(line(translated(Texts::kTargetIsTerminal).arg(name)));
-            break;
-        case SaveError::Kind::KernelFiles:
-            say(line(translated(Texts::kKernelFiles).arg(name)));
-            break;
-        case SaveError::Kind::SharedFolderLink:
-            say(line(translated(Texts::kSharedFolderLink).arg(name)));
-            break;
-        case SaveError::Kind::SharedFolderFile:
-            say(line(translated(Texts::kSharedFolderFile).arg(name)));
-            break;
-        case SaveError::Kind::CannotCreate:
-        case SaveError::Kind::WriteFailed:
-            if (error.systemError() == ENOMEM)
-                say(notEnoughMemory(width, height));
-            else
-                say(line(translated(Texts::kCannotWriteFile)
-                             .arg(name, reasonText(error.systemError()))));
-            break;
-        }
+        say(saveFailure(error, name, width, height));
         return kRefused;
     } catch (const std::bad_alloc &) {
+        say(notEnoughMemory(width, height));
+        return kRefused;
+    } catch (const std::system_error &error) {
+        // A thread that could not be started: no room for its stack.
+        if (error.code() != std::errc::resource_unavailable_try_again)
+            throw;
         say(notEnoughMemory(width, height));
         return kRefused;
     }

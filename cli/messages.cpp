@@ -2,6 +2,9 @@
 
 #include "messagetexts.h"
 
+#include "floatingpointerror.h"
+#include "saveerror.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -28,4 +31,45 @@ QByteArray notEnoughMemory(int width, int height)
     return (messageLine(translated(Texts::kNotEnoughMemory).arg(width).arg(height))
             + QLatin1Char('\n'))
         .toUtf8();
+}
+
+namespace {
+
+QByteArray lineOf(const QString &message)
+{
+    return (messageLine(message) + QLatin1Char('\n')).toUtf8();
+}
+
+} // namespace
+
+QByteArray renderFailure(const FloatingPointError &error)
+{
+    return lineOf(translated(error.kind() == FloatingPointError::Kind::Overflow
+                                 ? Texts::kFloatingPointOverflow
+                                 : Texts::kInvalidOperation));
+}
+
+QByteArray renderFileLine(const MessageText &text, const QString &name)
+{
+    return lineOf(translated(text).arg(name));
+}
+
+QByteArray saveFailure(const SaveError &error, const QString &name, int width, int height)
+{
+    switch (error.kind()) {
+    case SaveError::Kind::Terminal:
+        return renderFileLine(Texts::kTargetIsTerminal, name);
+    case SaveError::Kind::KernelFiles:
+        return renderFileLine(Texts::kKernelFiles, name);
+    case SaveError::Kind::SharedFolderLink:
+        return renderFileLine(Texts::kSharedFolderLink, name);
+    case SaveError::Kind::SharedFolderFile:
+        return renderFileLine(Texts::kSharedFolderFile, name);
+    case SaveError::Kind::CannotCreate:
+    case SaveError::Kind::WriteFailed:
+        break;
+    }
+    if (error.systemError() == ENOMEM)
+        return notEnoughMemory(width, height);
+    return lineOf(translated(Texts::kCannotWriteFile).arg(name, reasonText(error.systemError())));
 }

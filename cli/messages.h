@@ -23,3 +23,13 @@ void printLine(std::FILE *stream, const QString &line);
 QString reasonText(int systemError);
 QByteArray cannotWriteStandardOutput(int systemError);
 QByteArray notEnoughMemory(int width, int height);
+
+class FloatingPointError;
+class SaveError;
+// The render's error, as the window's error box says it.
+QByteArray renderFailure(const FloatingPointError &error);
+// Why the picture of width x height could not be saved under the name
+// (quoted).
+QByteArray saveFailure(const SaveError &error, const QString &name, int width, int height);
+// The line for a file given to '--render'.
+QByteArray renderFileLine(const MessageText &text, const QString &name);

@@ -24,6 +24,18 @@ inline constexpr MessageText kUnexpectedValue{
 inline constexpr MessageText kNeedsRender{
     "Option '%1' needs '--render FILE'.",
     "オプション '%1' には '--render FILE' が必要です。"};
+inline constexpr MessageText kNeedsOption{
+    "Option '%1' needs '%2'.",
+    "オプション '%1' には '%2' が必要です。"};
+inline constexpr MessageText kFramesNeedW{
+    "A zoom sequence needs a view whose w is above 0.",
+    "ズームの連番には w が 0 より大きい表示範囲が必要です。"};
+inline constexpr MessageText kFramesNotToStandardOutput{
+    "A zoom sequence is written to files, not to standard output: give '--render' a name such as zoom-%05d.png.",
+    "ズームの連番は標準出力ではなくファイルに書き込みます: '--render' に zoom-%05d.png のような名前を指定してください。"};
+inline constexpr MessageText kExpectedFramePattern{
+    "The name %1 given to '--render' needs exactly one frame number field such as %2, and no other field (%3 is a percent sign).",
+    "'--render' に指定された名前 %1 には、%2 のようなフレーム番号の欄がちょうど一つだけ必要で、ほかの欄は使えません (%3 はパーセント記号)。"};
 inline constexpr MessageText kGivenTwice{
     "Option '%1' is given more than once.",
     "オプション '%1' が2回以上指定されています。"};
@@ -45,6 +57,12 @@ inline constexpr MessageText kExpectedFormat{
     "bmp か png"};
 // %1: the modes' names from their table.
 inline constexpr MessageText kExpectedMode{"%1", "%1 のいずれか"};
+inline constexpr MessageText kExpectedFrames{
+    "a whole number from 1 to %1",
+    "1 から %1 までの整数"};
+inline constexpr MessageText kExpectedPositive{
+    "a number above 0",
+    "0 より大きい数"};
 inline constexpr MessageText kExpectedNotNegative{
     "a number of 0 or more",
     "0 以上の数"};
@@ -124,6 +142,9 @@ inline constexpr MessageText kSharedFolderFile{
 inline constexpr MessageText kWroteInPlace{
     "Wrote the file %1 given to '--render' in place, not whole: its folder takes no new file.",
     "'--render' に指定されたファイル %1 は、フォルダに新しいファイルを作れないため、置き換えずにその場で書き込みました。"};
+inline constexpr MessageText kFramesWroteInPlace{
+    "Wrote frames of %1 given to '--render' in place, not whole: their folder takes no new file.",
+    "'--render' に指定された %1 のフレームは、フォルダに新しいファイルを作れないため、置き換えずにその場で書き込みました。"};
 inline constexpr MessageText kCannotWriteStandardOutput{
     "Cannot write to standard output%1.",
     "標準出力に書き込めません%1。"};
@@ -144,6 +165,9 @@ inline constexpr MessageText kProgress{
 inline constexpr MessageText kProgressLeft{
     ", about %1 left",
     "、残り約 %1"};
+inline constexpr MessageText kFramesProgress{
+    "%1 of %2 frames, %3 elapsed",
+    "%2 フレーム中 %1 フレームを描画、経過 %3"};
 inline constexpr MessageText kProgressWriting{
     "100% of the picture, %1 elapsed, writing the file",
     "画像の 100% を描画、経過 %1、ファイルを書き込み中"};

@@ -48,11 +48,14 @@ qint64 RenderedPicture::knownSize() const
 
 int RenderedPicture::writeTo(int fd)
 {
+    return writeWith([fd](std::span<const iovec> pieces) { return writeFully(fd, pieces); });
+}
+
+int RenderedPicture::writeWith(RowEncoder::Write write)
+{
     const std::unique_ptr<RowEncoder> encoder =
         makeRowEncoder(job_.format, job_.switches.width, job_.switches.height, texts_,
-                       options_.threads, [fd](std::span<const iovec> pieces) {
-                           return writeFully(fd, pieces);
-                       });
+                       options_.threads, std::move(write));
     EncodingTarget target(*encoder, listener_);
     try {
         runBandRender(job_.params, job_.switches, target, options_, 0,

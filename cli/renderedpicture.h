@@ -23,6 +23,8 @@ public:
     bool ready() const override { return false; }
     // Throws the render's FloatingPointError, or std::bad_alloc.
     int writeTo(int fd) override;
+    // The same bytes handed to write as they are made.
+    int writeWith(RowEncoder::Write write);
 
 private:
     const BatchRender &job_;

@@ -76,22 +76,42 @@ milliseconds RenderProgress::elapsed() const
     return std::chrono::duration_cast<milliseconds>(clock_() - start_);
 }
 
+namespace {
+
+// ", about 0:17 left" at the pace so far, or nothing before the first
+// sample or after the last; rounded up so that "0:00 left" is never shown
+// while work remains.
+QString timeLeft(std::int64_t done, std::int64_t maximum, milliseconds elapsed)
+{
+    if (done <= 0 || done >= maximum)
+        return QString();
+    const long long left = elapsed.count() * (maximum - done) / done;
+    return translated(Texts::kProgressLeft)
+        .arg(QString::fromStdString(clockText((left + 999) / 1000)));
+}
+
+} // namespace
+
 std::string RenderProgress::text(std::int64_t position, std::int64_t maximum,
                                  milliseconds elapsed)
 {
     const long long done = std::clamp<std::int64_t>(position, 0, std::max<std::int64_t>(maximum, 0));
     const long long percent = maximum > 0 ? done * 100 / maximum : 0;
-    QString shown = translated(Texts::kProgress)
-                        .arg(percent)
-                        .arg(QString::fromStdString(clockText(elapsed.count() / 1000)));
-    if (done > 0 && done < maximum) {
-        // At the pace so far; rounded up so that "0:00 left" is never shown
-        // while work remains.
-        const long long left = elapsed.count() * (maximum - done) / done;
-        shown += translated(Texts::kProgressLeft)
-                     .arg(QString::fromStdString(clockText((left + 999) / 1000)));
-    }
-    return messageLine(shown).toStdString();
+    const QString shown = translated(Texts::kProgress)
+                              .arg(percent)
+                              .arg(QString::fromStdString(clockText(elapsed.count() / 1000)));
+    return messageLine(shown + timeLeft(done, maximum, elapsed)).toStdString();
+}
+
+std::string RenderProgress::framesText(int framesDone, int frames, std::int64_t position,
+                                       std::int64_t maximum, milliseconds elapsed)
+{
+    const std::int64_t done = std::clamp<std::int64_t>(position, 0, std::max<std::int64_t>(maximum, 0));
+    const QString shown = translated(Texts::kFramesProgress)
+                              .arg(framesDone)
+                              .arg(frames)
+                              .arg(QString::fromStdString(clockText(elapsed.count() / 1000)));
+    return messageLine(shown + timeLeft(done, maximum, elapsed)).toStdString();
 }
 
 std::string RenderProgress::writingText(milliseconds elapsed)
@@ -101,15 +121,28 @@ std::string RenderProgress::writingText(milliseconds elapsed)
         .toStdString();
 }
 
-void RenderProgress::update(std::int64_t position, std::int64_t maximum)
+bool RenderProgress::due()
 {
-    if (maximum <= 0)
-        return;
     const auto now = clock_();
     if (drawn_ && now - lastDrawn_ < kInterval)
-        return;
+        return false;
     lastDrawn_ = now;
-    draw(text(position, maximum, std::chrono::duration_cast<milliseconds>(now - start_)));
+    return true;
+}
+
+void RenderProgress::update(std::int64_t position, std::int64_t maximum)
+{
+    if (maximum <= 0 || !due())
+        return;
+    draw(text(position, maximum, elapsed()));
+}
+
+void RenderProgress::updateFrames(int framesDone, int frames, std::int64_t position,
+                                  std::int64_t maximum)
+{
+    if (!due())
+        return;
+    draw(framesText(framesDone, frames, position, maximum, elapsed()));
 }
 
 void RenderProgress::writing()

@@ -25,6 +25,10 @@ public:
     // The engine's progress: the first report with a maximum is drawn at
     // once, later ones when kInterval has passed since the last drawing.
     void update(std::int64_t position, std::int64_t maximum);
+    // A zoom sequence: framesDone of frames are whole, and position of
+    // maximum samples of those still to be made are computed, which is
+    // what the time left is reckoned from.
+    void updateFrames(int framesDone, int frames, std::int64_t position, std::int64_t maximum);
     // The render is done and the picture is being written out.
     void writing();
     // Leaves the line blank with the cursor at its start; before any other
@@ -34,9 +38,13 @@ public:
     static std::string text(std::int64_t position, std::int64_t maximum,
                             std::chrono::milliseconds elapsed);
     static std::string writingText(std::chrono::milliseconds elapsed);
+    static std::string framesText(int framesDone, int frames, std::int64_t position,
+                                  std::int64_t maximum, std::chrono::milliseconds elapsed);
 
 private:
     void draw(std::string line);
+    // Whether a report now is to be drawn, which the first one always is.
+    bool due();
     std::chrono::milliseconds elapsed() const;
 
     int fd_;

@@ -2,14 +2,12 @@
 
 #include "bmpencoder.h"
 #include "pngstream.h"
-#include "screencolor.h"
 
 #include <vector>
 
 namespace {
 
-// PNG rows in the colours the screen and a BMP show: a TColor that names a
-// system colour is given that colour's value first.
+// PNG rows from the top, in the colours the screen and a BMP show.
 class PngEncoder : public RowEncoder {
 public:
     PngEncoder(int width, int height, std::vector<PictureText> texts, int threads, Write write)
@@ -20,12 +18,7 @@ public:
     bool bottomBandFirst() const override { return false; }
     int addRows(int, int rows, std::span<const TColor> pixels) override
     {
-        shown_.resize(pixels.size());
-        for (std::size_t n = 0; n < pixels.size(); ++n) {
-            const QRgb rgb = screenColor(pixels[n]);
-            shown_[n] = TColor(qRed(rgb) | qGreen(rgb) << 8 | qBlue(rgb) << 16);
-        }
-        return stream_.addRows(shown_, rows);
+        return stream_.addRows(pixels, rows);
     }
     int finish() override { return stream_.finish(); }
 
@@ -39,7 +32,6 @@ private:
     }
 
     PngStream stream_;
-    std::vector<TColor> shown_;
 };
 
 } // namespace

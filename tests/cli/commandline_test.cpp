@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include <cerrno>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -145,8 +147,8 @@ QStringList screenAfter(const QByteArray &bytes)
 QStringList progressFrames(const QByteArray &bytes)
 {
     static const QRegularExpression frame(QStringLiteral(
-        "^dedarezava: \\d+% of the columns, [0-9:]+ elapsed"
-        "(, about [0-9:]+ left|, writing the picture)?$"));
+        "^dedarezava: \\d+% of the picture, [0-9:]+ elapsed"
+        "(, about [0-9:]+ left|, writing the file)?$"));
     QStringList frames;
     for (const QByteArray &part : bytes.split('\r')) {
         const QString text = QString::fromUtf8(part).trimmed();
@@ -195,6 +197,34 @@ PngLayout pngLayout(const QByteArray &png)
     return layout;
 }
 
+// The text of the PNG's first tEXt chunk with the keyword, and whether it
+// comes before the image data.
+struct PngText {
+    QByteArray text;
+    bool beforeImage = false;
+};
+
+PngText pngText(const QByteArray &png, const QByteArray &keyword)
+{
+    PngText found;
+    bool image = false;
+    qsizetype at = 8;
+    while (at + 8 <= png.size()) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        const QByteArray data = png.mid(at + 8, qsizetype(length));
+        if (type == "IDAT")
+            image = true;
+        if (type == "tEXt" && data.startsWith(keyword + '\0')) {
+            found.text = data.mid(keyword.size() + 1);
+            found.beforeImage = !image;
+            return found;
+        }
+        at += 12 + qsizetype(length);
+    }
+    return found;
+}
+
 QStringList entriesOf(const QString &path)
 {
     return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -235,6 +265,8 @@ private slots:
     void noProgressWhenQuietOrNotATerminal();
     void userLanguage_data();
     void userLanguage();
+    void viewTravelsInThePng();
+    void zoomSequenceGoesOnWhereItStopped();
 };
 
 void CommandLineTest::arguments_data()
@@ -378,6 +410,49 @@ void CommandLineTest::arguments_data()
         "samples to average.");
     row("supersample without --render", {"--supersample", "2"}, 2,
         "dedarezava: Option '--supersample' needs '--render FILE'.");
+    // Zoom sequences: nothing is rendered or written for any of these.
+    row("frames 0", {"--render", "%DIR/z%05d.png", "--frames", "0", "--to-w", "0.1"}, 2,
+        "dedarezava: Invalid value '0' for '--frames': expected a whole number from 1 to "
+        "1000000.");
+    row("frames without --to-w", {"--render", "%DIR/z%05d.png", "--frames", "1"}, 2,
+        "dedarezava: Option '--frames' needs '--to-w W'.");
+    row("--to-w without frames", {"--render", "%DIR/z%05d.png", "--to-w", "0.1"}, 2,
+        "dedarezava: Option '--to-w' needs '--frames N'.");
+    row("--to-w 0", {"--render", "%DIR/z%05d.png", "--frames", "8", "--to-w", "0"}, 2,
+        "dedarezava: Invalid value '0' for '--to-w': expected a number above 0.");
+    row("--to-w negative", {"--render", "%DIR/z%05d.png", "--frames", "8", "--to-w=-1e-3"}, 2,
+        "dedarezava: Invalid value '-1e-3' for '--to-w': expected a number above 0.");
+    row("--to-w NaN", {"--render", "%DIR/z%05d.png", "--frames", "8", "--to-w", "nan"}, 2,
+        "dedarezava: Invalid value 'nan' for '--to-w': expected a number such as -0.5 or "
+        "1e-3.");
+    row("a sequence from w = 0",
+        {"--render", "%DIR/z%05d.png", "--frames", "8", "--to-w", "1", "--w", "0"}, 2,
+        "dedarezava: A zoom sequence needs a view whose w is above 0.");
+    row("a sequence to standard output", {"--render", "-", "--frames", "8", "--to-w", "0.1"}, 2,
+        "dedarezava: A zoom sequence is written to files, not to standard output: give "
+        "'--render' a name such as zoom-%05d.png.");
+    row("a pattern without a number", {"--render", "%FILE", "--frames", "8", "--to-w", "0.1"}, 2,
+        "dedarezava: The name '%DIR/picture.bmp' given to '--render' needs exactly one frame "
+        "number field such as %05d, and no other field (%% is a percent sign).");
+    row("a pattern with another field",
+        {"--render", "%DIR/%s-%05d.png", "--frames", "8", "--to-w", "0.1"}, 2,
+        "dedarezava: The name '%DIR/%s-%05d.png' given to '--render' needs exactly one frame "
+        "number field such as %05d, and no other field (%% is a percent sign).");
+    row("frames into a folder that is not there",
+        {"--render", "%DIR/none/z%05d.png", "--frames", "8", "--to-w", "0.1"}, 2,
+        "dedarezava: Cannot write the file '%DIR/none/z%05d.png' given to '--render': No such "
+        "file or directory.");
+    // A view read from a file: one line for each way it can be missing.
+    row("a view file that is not there", {"--render", "%FILE", "--view-from", "%DIR/none.png"},
+        2,
+        "dedarezava: Cannot read a view from the file '%DIR/none.png' given to '--view-from': "
+        "No such file or directory.");
+    row("a view file that is not a PNG", {"--render", "%DIR/out.png", "--view-from", "%FILE"}, 2,
+        "dedarezava: Cannot read a view from the file '%DIR/picture.bmp' given to "
+        "'--view-from': it is not a PNG file.");
+    row("a view file that is a folder", {"--render", "%FILE", "--view-from", "%DIR"}, 2,
+        "dedarezava: Cannot read a view from the file '%DIR' given to '--view-from': it is not "
+        "a regular file.");
     row("coarse size not a multiple of 4", {"--render", "%FILE", "--size", "202"}, 2,
         "dedarezava: Invalid value '202' for '--size': expected a multiple of 4 without "
         "'--detailed'.");
@@ -992,18 +1067,20 @@ void CommandLineTest::pictureNeverGoesToATerminal()
 
 void CommandLineTest::outOfMemory_data()
 {
-    // An 8000 x 8000 picture is 192,000,000 bytes in memory (3 a pixel).
-    // Under 200 MB of address space the picture and the program cannot both
-    // be had; under 300 to 500 MB they can, but what the save needs besides
-    // may not (how much that is depends on how the file is made). Either way the outcome is the one line and status
+    // An 8000 x 8000 picture is written a band at a time, so what it needs
+    // is the program's libraries, a band and a stack and heap for each
+    // thread: some 100 MB of address space on two cores, more with more
+    // threads. Wherever memory runs out (a band, a thread that cannot be
+    // started, the encoder's pieces) the outcome is the one line and status
     // 2 with the old file untouched, or, where it fitted, the whole file.
     QTest::addColumn<int>("megabytes");
     QTest::addColumn<QString>("name");
 
+    QTest::newRow("80 MB") << 80 << QStringLiteral("big.bmp");
+    QTest::newRow("80 MB, PNG") << 80 << QStringLiteral("big.png");
+    QTest::newRow("100 MB") << 100 << QStringLiteral("big.bmp");
+    QTest::newRow("100 MB, PNG") << 100 << QStringLiteral("big.png");
     QTest::newRow("200 MB") << 200 << QStringLiteral("big.bmp");
-    QTest::newRow("300 MB") << 300 << QStringLiteral("big.bmp");
-    QTest::newRow("400 MB") << 400 << QStringLiteral("big.bmp");
-    QTest::newRow("500 MB") << 500 << QStringLiteral("big.bmp");
     QTest::newRow("400 MB, PNG") << 400 << QStringLiteral("big.png");
 }
 
@@ -1039,8 +1116,6 @@ void CommandLineTest::outOfMemory()
         QCOMPARE(readAll(file), before);
     }
     QCOMPARE(entriesOf(dir.path()), QStringList{name});
-    if (megabytes == 200)
-        QCOMPARE(run.exitCode, 2);  // 256 MB of pixels cannot fit in 200
 }
 
 void CommandLineTest::progressOnATerminal_data()
@@ -1080,13 +1155,13 @@ void CommandLineTest::progressOnATerminal()
     const ChildRun run = runProgram(args, options);
     QCOMPARE(run.exitCode, exitCode);
 
-    // The first line is drawn as soon as the number of columns is known.
+    // The first line is drawn as soon as the number of samples is known.
     const QStringList frames = progressFrames(run.err);
     QVERIFY2(!frames.isEmpty(), run.err.constData());
-    QCOMPARE(frames.constFirst(), QStringLiteral("dedarezava: 0% of the columns, 0:00 elapsed"));
+    QCOMPARE(frames.constFirst(), QStringLiteral("dedarezava: 0% of the picture, 0:00 elapsed"));
     // Once the render is done, the picture is being written.
     if (exitCode != 1)
-        QVERIFY(frames.constLast().endsWith(QLatin1String("writing the picture")));
+        QVERIFY(frames.constLast().endsWith(QLatin1String("writing the file")));
     QCOMPARE(screenAfter(run.err), screen);
     // All of it on the one line: nothing scrolled away before the message.
     QCOMPARE(run.err.count('\n'), screen.size());
@@ -1094,7 +1169,7 @@ void CommandLineTest::progressOnATerminal()
 
 void CommandLineTest::progressOfALongRender()
 {
-    // The exponential map, detailed at 1200 pixels: 1201 columns and more
+    // The exponential map, detailed at 1200 pixels: 1201 x 1200 samples and more
     // than a second of work on a fast machine, so the line is redrawn.
     ChildOptions options;
     options.out = {ChildStream::File, "/dev/null"};
@@ -1254,6 +1329,120 @@ void CommandLineTest::userLanguage()
     else
         QVERIFY2(QString::fromUtf8(run.out).startsWith(out), run.out.left(200).constData());
     QCOMPARE(QString::fromUtf8(run.err), err.isEmpty() ? QString() : err + QLatin1Char('\n'));
+}
+
+void CommandLineTest::viewTravelsInThePng()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("julia.png"));
+    const QStringList view = {"--mode", "julia", "--detailed", "--size", "640x360",
+                              "--supersample", "2", "--x", "-0.8", "--y", "0.156",
+                              "--w", "1.2", "--limit", "300", "--color", "42"};
+    QCOMPARE(runProgram(QStringList{"--render", first} + view).exitCode, 0);
+    const QByteArray written = readAll(first);
+    QCOMPARE(QImage::fromData(written).size(), QSize(640, 360));
+
+    // Every value as given, the doubles as their shortest exact decimals,
+    // before the image data where a reader that stops early finds it.
+    const PngText chunk = pngText(written, "dedarezava view");
+    QVERIFY(chunk.beforeImage);
+    QCOMPARE(chunk.text, QByteArray("program=dedarezava " DEDAREZAVA_VERSION "\n"
+                                    "mode=julia\nx=-0.8\ny=0.156\nw=1.2\nlimit=300\n"
+                                    "color=42\ndetailed=yes\nwidth=640\nheight=360\n"
+                                    "supersample=2\n"));
+
+    // Read back, the view makes the same file, byte for byte.
+    const QString again = dir.filePath(QStringLiteral("again.png"));
+    ChildRun run = runProgram({"--view-from", first, "--render", again});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(readAll(again), written);
+
+    // An option beside it changes that one value.
+    const QString deeper = dir.filePath(QStringLiteral("deeper.png"));
+    run = runProgram({"--view-from", first, "--render", deeper, "--limit", "5000"});
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray changed = readAll(deeper);
+    QVERIFY(changed != written);
+    QByteArray expected = chunk.text;
+    expected.replace("limit=300", "limit=5000");
+    QCOMPARE(pngText(changed, "dedarezava view").text, expected);
+
+    // A PNG of another program has no view: one line, and nothing written.
+    const QString other = dir.filePath(QStringLiteral("other.png"));
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(other));
+    const QString none = dir.filePath(QStringLiteral("none.png"));
+    run = runProgram({"--view-from", other, "--render", none});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err, ("dedarezava: Cannot read a view from the file '" + other.toUtf8()
+                       + "' given to '--view-from': it carries no view of this program.\n"));
+    QVERIFY(!QFile::exists(none));
+}
+
+void CommandLineTest::zoomSequenceGoesOnWhereItStopped()
+{
+    QTemporaryDir dir;
+    const QString pattern = dir.filePath(QStringLiteral("zoom-%05d.png"));
+    const auto frame = [&dir](int n) {
+        return dir.filePath(QStringLiteral("zoom-%1.png").arg(n, 5, 10, QLatin1Char('0')));
+    };
+    const QStringList view = {"--detailed", "--size", "300x200", "--x", "-0.745", "--y",
+                              "0.113", "--w", "1.5", "--limit", "200", "--color", "7"};
+    const QStringList sequence = QStringList{"--render", pattern, "--frames", "8", "--to-w",
+                                             "0.001"} + view;
+    ChildRun run = runProgram(sequence);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    // Numbered from 0, where ffmpeg's image reader starts.
+    QStringList names;
+    for (int n = 0; n < 8; ++n)
+        names << QFileInfo(frame(n)).fileName();
+    QCOMPARE(entriesOf(dir.path()), names);
+
+    // The ends are the single pictures of the start view and of w = 0.001.
+    const QString single = dir.filePath(QStringLiteral("single.png"));
+    QCOMPARE(runProgram(QStringList{"--render", single} + view).exitCode, 0);
+    QCOMPARE(readAll(frame(0)), readAll(single));
+    QStringList last = view;
+    last[last.indexOf(QStringLiteral("1.5"))] = QStringLiteral("0.001");
+    QCOMPARE(runProgram(QStringList{"--render", single} + last).exitCode, 0);
+    QCOMPARE(readAll(frame(7)), readAll(single));
+    QFile::remove(single);
+
+    // Frames 2 and 5 gone and 6 cut short, as a stopped run leaves them: a
+    // second run makes those three again, the same bytes, and leaves the
+    // other five as they are, down to their inodes and times.
+    QList<QByteArray> bytes;
+    QList<struct stat> before;
+    for (int n = 0; n < 8; ++n) {
+        bytes << readAll(frame(n));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(frame(n)).constData(), &st), 0);
+        before << st;
+    }
+    QVERIFY(QFile::remove(frame(2)));
+    QVERIFY(QFile::remove(frame(5)));
+    QVERIFY(QFile::resize(frame(6), bytes[6].size() / 2));
+    run = runProgram(sequence);
+    QCOMPARE(run.exitCode, 0);
+    for (int n = 0; n < 8; ++n) {
+        QCOMPARE(readAll(frame(n)), bytes[n]);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(frame(n)).constData(), &st), 0);
+        const bool remade = n == 2 || n == 5 || n == 6;
+        QCOMPARE(st.st_mtim.tv_sec == before[n].st_mtim.tv_sec
+                     && st.st_mtim.tv_nsec == before[n].st_mtim.tv_nsec && st.st_ino == before[n].st_ino,
+                 !remade);
+    }
+
+    // ffmpeg reads them as they are, all eight.
+    const QByteArray ffprobe = "/usr/bin/ffprobe";
+    if (!QFile::exists(QString::fromLatin1(ffprobe)))
+        QSKIP("SKIP: ffprobe is not installed (Debian package ffmpeg); the frames were not read by it");
+    run = runChild(ffprobe, {"-v", "error", "-framerate", "30", "-i", QFile::encodeName(pattern),
+                             "-count_frames", "-show_entries", "stream=nb_read_frames,width,height",
+                             "-of", "csv=p=0"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.trimmed(), QByteArray("300,200,8"));
 }
 
 QTEST_MAIN(CommandLineTest)
