@@ -8,9 +8,10 @@
 
 namespace {
 
-const char kHelp[] = R"(Usage: dedarezava [--render FILE [options]]
+const char kHelp[] = R"(Usage: dedarezava [FILE.png | --render FILE [options]]
 
-Without arguments, opens the window. With --render, writes the picture of
+Without arguments, opens the window; with a PNG written by this program,
+opens the window at the view it carries. With --render, writes the picture of
 one view as a 24-bit BMP file, the same file that Save writes in the window
 with 保存する on, or as a PNG file of the same pixels, and opens no window
 (no display is needed).
@@ -38,6 +39,17 @@ with 保存する on, or as a PNG file of the same pixels, and opens no window
   --supersample N
                  with --detailed: average N x N samples spread evenly over
                  each pixel, in linear light, N from 1 to 8 (default 1)
+  --view-from PNG
+                 start from the view a PNG written by this program carries
+                 (its mode, x, y, w, limit, colour, --detailed, size and
+                 supersampling); the options given beside it change single
+                 values. With no other option it writes the same bytes.
+  --frames N, --to-w W
+                 a zoom sequence: N frames from the view's w to W, each
+                 the ratio of the one before, about the same centre; FILE is
+                 a name with one number field such as zoom-%05d.png, counted
+                 from 0 as ffmpeg reads it. Frames already whole from an
+                 earlier run are kept, so a stopped sequence goes on.
   --quiet        show no progress; it is shown only when standard error is a
                  terminal
   -h, --help     show this help and exit
@@ -54,9 +66,10 @@ memory, or FILE or standard output cannot be written (a picture is never
 written to a terminal).
 )";
 
-const char kJapaneseHelp[] = R"(使用法: dedarezava [--render FILE [オプション]]
+const char kJapaneseHelp[] = R"(使用法: dedarezava [FILE.png | --render FILE [オプション]]
 
-引数なしではウィンドウを開きます。--render を付けると、一つの表示範囲の画像を
+引数なしではウィンドウを開きます。このプログラムが書いた PNG を指定すると、
+そこに書かれた表示範囲でウィンドウを開きます。--render を付けると、一つの表示範囲の画像を
 24 ビットの BMP ファイル (ウィンドウで 保存する をオンにして 保存 したときと同じ
 ファイル) か、同じピクセルの PNG ファイルに書き込み、ウィンドウは開きません
 (ディスプレイは要りません)。
@@ -81,6 +94,17 @@ const char kJapaneseHelp[] = R"(使用法: dedarezava [--render FILE [オプシ�
   --supersample N
                  --detailed と共に: 各ピクセルに均等に散らした N x N 個の標
                  本を線形光で平均する。N は 1 から 8 まで (既定は 1)
+  --view-from PNG
+                 このプログラムが書いた PNG に書かれた表示範囲 (モード、x、
+                 y、w、再帰数、色ナンバー、--detailed、大きさ、スーパーサン
+                 プリング) から始める。一緒に指定したオプションは値を一つ
+                 ずつ変える。ほかに何も指定しなければ同じバイト列を書く
+  --frames N, --to-w W
+                 ズームの連番: 表示範囲の w から W まで、前のフレームと同じ
+                 比で、同じ中心のまま N フレーム。FILE は zoom-%05d.png の
+                 ように番号の欄が一つある名前で、ffmpeg が読むとおり 0 から
+                 数える。前の実行で書き終えたフレームは残すので、止めた連
+                 番は続きから描く
   --quiet        進行状況を表示しない。表示は標準エラー出力が端末のときだけ
   -h, --help     このヘルプを表示して終了する
   --version      バージョンを表示して終了する

@@ -539,7 +539,8 @@ void CommandLineTest::helpNamesEveryOption()
         QVERIFY(run.out.startsWith("Usage: dedarezava"));
         for (const char *option : {"--render FILE", "--mode MODE", "--detailed", "--x X",
                                    "--y Y", "--w W", "--limit N", "--color N", "--size N",
-                                   "--supersample N", "--format FMT", "--quiet", "--help", "--version",
+                                   "--supersample N", "--view-from PNG", "--frames N", "--to-w W",
+                                   "--format FMT", "--quiet", "--help", "--version",
                                    "mandelbrot, julia or exponential", "bmp or png"})
             QVERIFY2(run.out.contains(option), option);
     }
@@ -1246,8 +1247,8 @@ void CommandLineTest::userLanguage_data()
 
     const QStringList help{"--help"};
     const QStringList missingFolder{"--render", "nodir/x.bmp"};
-    const QString englishHelp = QStringLiteral("Usage: dedarezava [--render FILE [options]]\n");
-    const QString japaneseHelp = QString::fromUtf8("使用法: dedarezava [--render FILE [オプション]]\n");
+    const QString englishHelp = QStringLiteral("Usage: dedarezava [FILE.png | --render FILE [options]]\n");
+    const QString japaneseHelp = QString::fromUtf8("使用法: dedarezava [FILE.png | --render FILE [オプション]]\n");
     QTest::newRow("no locale set") << "" << help << 0 << englishHelp << "";
     QTest::newRow("LANG ja") << "LANG=ja_JP.UTF-8" << help << 0 << japaneseHelp << "";
     QTest::newRow("LANG ja without a country") << "LANG=ja" << help << 0 << japaneseHelp << "";
