@@ -31,8 +31,9 @@ int main(int argc, char *argv[])
 
     // Settled before any window system is touched: help, a batch render and
     // a refused argument need no display.
-    if (const std::optional<int> exitCode = runCommandLine(argc, argv, renderOptions))
-        return *exitCode;
+    const CommandLineResult commandLine = runCommandLine(argc, argv, renderOptions);
+    if (commandLine.exitCode)
+        return *commandLine.exitCode;
 
     // Without any display Qt would abort after lines of its own; say what
     // is missing, and what works without one. A platform chosen in
@@ -43,8 +44,8 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    // Qt sees none of the user's arguments: the window takes none, and
-    // "-reverse" and the like were refused above.
+    // Qt sees none of the user's arguments: the picture to open was taken
+    // above, and "-reverse" and the like were refused there.
     int qtArgc = std::min(argc, 1);
     DisplayOpening opening;
     QApplication app(qtArgc, argv);
@@ -63,6 +64,10 @@ int main(int argc, char *argv[])
                                  window.findChild<QPushButton *>(QStringLiteral("drawButton"))});
 #endif
         window.show();
+        // Read by the window, once it is up: what is wrong with the file
+        // shows in its error box.
+        if (commandLine.viewFile)
+            window.openViewLater(*commandLine.viewFile);
         app.exec();
     } catch (const std::exception &error) {
         showErrorBox(nullptr, QString::fromUtf8(error.what()));

@@ -347,18 +347,23 @@ Request parseArguments(int argc, char *argv[])
         refuseParserError(parser.errorText());
     }
     if (parser.isSet(o.help))
-        return {Request::Help, {}};
+        return {Request::Help, {}, std::nullopt};
     if (parser.isSet(o.version))
-        return {Request::Version, {}};
-    if (!parser.positionalArguments().isEmpty())
-        refuse(translated(Texts::kUnexpectedArgument)
-                   .arg(quoted(parser.positionalArguments().constFirst())));
+        return {Request::Version, {}, std::nullopt};
+    // The window takes one picture to open; --render none.
+    const QStringList positional = parser.positionalArguments();
+    const qsizetype taken = parser.isSet(o.renderTo) ? 0 : 1;
+    if (positional.size() > taken)
+        refuse(translated(Texts::kUnexpectedArgument).arg(quoted(positional[taken])));
     if (!parser.isSet(o.renderTo)) {
         for (const QCommandLineOption &option : o.render)
             if (parser.isSet(option))
                 refuse(translated(Texts::kNeedsRender)
                            .arg(optionName(option)));
-        return {};  // the window
+        Request window;
+        if (!positional.isEmpty())
+            window.viewFile = positional.constFirst().toLatin1();
+        return window;
     }
     for (const QCommandLineOption &option : o.render + QList{o.renderTo}) {
         if (parser.optionNames().count(option.names().constLast()) > 1)
@@ -375,5 +380,5 @@ Request parseArguments(int argc, char *argv[])
     if (job.format == PictureFormat::Bmp
         && Bmp::fileSize(job.switches.width, job.switches.height) > Bmp::kLargestFile)
         refuse(translated(Texts::kBmpTooLarge).arg(job.switches.width).arg(job.switches.height));
-    return {Request::Render, job};
+    return {Request::Render, job, std::nullopt};
 }

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // A picture to render and write, as the arguments describe it.
 struct BatchRender {
     // The bytes of argv; "-" is standard output.
@@ -28,6 +30,9 @@ struct Request {
     enum Kind { Window, Help, Version, Render };
     Kind kind = Window;
     BatchRender render;  // for Render
+    // For Window: a picture whose view it opens, the bytes of argv; the
+    // window reads it, so that what is wrong with it shows in its error box.
+    std::optional<QByteArray> viewFile;
 };
 
 // One line naming what was wrong with the arguments; nothing has been

@@ -12,51 +12,51 @@
 namespace {
 
 // Everything but the check of standard output at the end.
-std::optional<int> runArguments(int argc, char *argv[], const RenderOptions &options)
+CommandLineResult runArguments(int argc, char *argv[], const RenderOptions &options)
 {
     try {
         const Request request = parseArguments(argc, argv);
         switch (request.kind) {
         case Request::Window:
-            break;
+            return {std::nullopt, request.viewFile};
         case Request::Help:
             std::fputs(helpText(), stdout);
-            return kDone;
+            return {kDone, std::nullopt};
         case Request::Version:
             printLine(stdout, versionText());
-            return kDone;
+            return {kDone, std::nullopt};
         case Request::Render:
-            return runBatchRender(request.render, options);
+            return {runBatchRender(request.render, options), std::nullopt};
         }
-        return std::nullopt;
+        return {};
     } catch (const Refusal &refusal) {
         printLine(stderr, messageLine(refusal.message));
-        return kRefused;
+        return {kRefused, std::nullopt};
     } catch (const std::exception &error) {
         printLine(stderr, messageLine(QString::fromUtf8(error.what())));
-        return kRenderFailed;
+        return {kRenderFailed, std::nullopt};
     }
 }
 
 } // namespace
 
-std::optional<int> runCommandLine(int argc, char *argv[], const RenderOptions &options)
+CommandLineResult runCommandLine(int argc, char *argv[], const RenderOptions &options)
 {
     // Qt's own warnings ("QImage: out of memory ...") would stand beside the
     // one line that says what went wrong.
     const QtMessageHandler qtMessages =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    const std::optional<int> exitCode = runArguments(argc, argv, options);
-    if (!exitCode) {
+    const CommandLineResult result = runArguments(argc, argv, options);
+    if (!result.exitCode) {
         qInstallMessageHandler(qtMessages);
-        return exitCode;  // the window; nothing was written
+        return result;  // the window; nothing was written
     }
     // The help into a full disk or a closed descriptor must not pass for
     // done, as with every program whose output may be redirected.
     if (const int systemError = closeStandardOutput()) {
         const QByteArray line = cannotWriteStandardOutput(systemError);
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-        return kRefused;
+        return {kRefused, std::nullopt};
     }
-    return exitCode;
+    return result;
 }

@@ -8,13 +8,14 @@
 
 namespace {
 
-const char kHelp[] = R"(Usage: dedarezava [FILE.png | --render FILE [options]]
+const char kHelp[] = R"(Usage: dedarezava [PICTURE.png]
+  or:  dedarezava --render FILE [options]
 
-Without arguments, opens the window; with a PNG written by this program,
-opens the window at the view it carries. With --render, writes the picture of
-one view as a 24-bit BMP file, the same file that Save writes in the window
-with 保存する on, or as a PNG file of the same pixels, and opens no window
-(no display is needed).
+Without arguments, opens the window; with a PNG file that --render wrote,
+opens it at the view that file holds (as dropping the file on the window
+does). With --render, writes the picture of one view as a 24-bit BMP file,
+the same file that Save writes in the window with 保存する on, or as a PNG
+file of the same pixels, and opens no window (no display is needed).
 
   --render FILE  write the picture to FILE, replacing any file of that name;
                  - is standard output (./- is a file named -)
@@ -66,10 +67,12 @@ memory, or FILE or standard output cannot be written (a picture is never
 written to a terminal).
 )";
 
-const char kJapaneseHelp[] = R"(使用法: dedarezava [FILE.png | --render FILE [オプション]]
+const char kJapaneseHelp[] = R"(使用法: dedarezava [PICTURE.png]
+  または: dedarezava --render FILE [オプション]
 
-引数なしではウィンドウを開きます。このプログラムが書いた PNG を指定すると、
-そこに書かれた表示範囲でウィンドウを開きます。--render を付けると、一つの表示範囲の画像を
+引数なしではウィンドウを開きます。--render が書いた PNG ファイルを指定すると、
+そのファイルの表示範囲でウィンドウを開きます (ファイルをウィンドウにドロップ
+しても同じです)。--render を付けると、一つの表示範囲の画像を
 24 ビットの BMP ファイル (ウィンドウで 保存する をオンにして 保存 したときと同じ
 ファイル) か、同じピクセルの PNG ファイルに書き込み、ウィンドウは開きません
 (ディスプレイは要りません)。

@@ -11,11 +11,13 @@
 #include "paceddisplay.h"
 #include "paintbox.h"
 #include "picturemouse.h"
+#include "pngview.h"
 #include "render.h"
 #include "savedialog.h"
 #include "saveerror.h"
 #include "savepicture.h"
 #include "screencolor.h"
+#include "viewfiledrop.h"
 #include "windowbuilder.h"
 #include "windowdescription.h"
 
@@ -88,6 +90,7 @@ MainWindow::MainWindow(QWidget *parent, const RenderOptions &renderOptions)
         paintBox_, keptImage_, progressBar_, drawButton_, keyboard_});
     connectCommands();
     connectMouse();
+    connect(new ViewFileDrop(this), &ViewFileDrop::dropped, this, &MainWindow::openViewLater);
     tellValues();
     showSaveState();
     modeButtons_[0]->setChecked(true);
@@ -507,12 +510,17 @@ void MainWindow::centreAt(QPointF at)
     draw();
 }
 
+void MainWindow::selectMode(RenderMode mode)
+{
+    for (std::size_t m = 0; m < std::size(kRenderModes); ++m)
+        if (kRenderModes[m] == mode)
+            modeButtons_[m]->setChecked(true);
+}
+
 void MainWindow::restore(const ViewHistory::View &view)
 {
     params_ = view.params;
-    for (std::size_t m = 0; m < std::size(kRenderModes); ++m)
-        if (kRenderModes[m] == view.mode)
-            modeButtons_[m]->setChecked(true);
+    selectMode(view.mode);
     showView();
     draw();
 }
@@ -534,4 +542,27 @@ void MainWindow::copyPicture()
     if (!drawnOnce_)
         return;
     QGuiApplication::clipboard()->setImage(paintBox_->pixels().convertToFormat(QImage::Format_RGB32));
+}
+
+void MainWindow::openView(const QByteArray &path)
+{
+    const ViewReading reading = readViewFromPng(path.constData());
+    if (!reading.ok()) {
+        reportError(viewReadingText(path, reading));
+        return;
+    }
+    // The file's size and supersampling are the command line's: the
+    // window's picture stays its own.
+    params_ = reading.view.params;
+    selectMode(reading.view.switches.mode);
+    detailSwitch_->setChecked(reading.view.switches.detailed);
+    showView();
+    draw();
+}
+
+void MainWindow::openViewLater(const QByteArray &path)
+{
+    QMetaObject::invokeMethod(
+        this, [this, path] { runCommand([this, path] { openView(path); }); },
+        Qt::QueuedConnection);
 }

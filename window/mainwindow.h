@@ -4,6 +4,7 @@
 #include "viewhistory.h"
 #include "viewparameters.h"
 
+#include <QByteArray>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -76,6 +77,15 @@ public:
     void goForward();
     // The picture on the screen to the clipboard, as an image.
     void copyPicture();
+    // The view a PNG file carries, set as if typed and clicked (mode, x, y,
+    // w, limit, colour, detailed) and drawn in the window's own picture; a
+    // file without a view that can be read changes nothing and says why.
+    // path: the bytes the system names the file by.
+    void openView(const QByteArray &path);
+    // The same in turn with the other commands, once the event loop runs:
+    // for the file the program was started with, and for a drop, which is
+    // answered before a render or an error box holds the loop.
+    void openViewLater(const QByteArray &path);
 
     // Made the first time it is needed: building a file dialog costs more
     // than the rest of the window.
@@ -98,6 +108,7 @@ private:
     void showPictureMenu(QPoint globalAt, QPointF at);
     void showView();
     void restore(const ViewHistory::View &view);
+    void selectMode(RenderMode mode);
     void runInTurn(std::function<void()> work);
     RenderMode selectedMode() const;
     QString text(double value) const;

@@ -299,7 +299,11 @@ void CommandLineTest::arguments_data()
         "dedarezava: Unknown option '-platform'.");
     row("unknown long option", {"--render", "%FILE", "--zoom", "2"}, 2,
         "dedarezava: Unknown option '--zoom'.");
-    row("stray argument", {"picture.bmp"}, 2, "dedarezava: Unexpected argument 'picture.bmp'.");
+    // One picture alone is the window's to open; a second is one too many.
+    row("a second picture", {"picture.png", "other.png"}, 2,
+        "dedarezava: Unexpected argument 'other.png'.");
+    row("a picture and an option of --render", {"picture.png", "--detailed"}, 2,
+        "dedarezava: Option '--detailed' needs '--render FILE'.");
     row("stray argument after --render", {"--render", "%FILE", "extra"}, 2,
         "dedarezava: Unexpected argument 'extra'.");
     row("--mode without --render", {"--mode", "julia"}, 2,
@@ -1015,7 +1019,8 @@ void CommandLineTest::messagesAreOneQuotedLine_data()
         << QByteArray("dedarezava: Unknown option '--'$'\\033''[2J'.");
     // Ending in an escape: the $'...' part's own quote closes it.
     QTest::newRow("stray argument of one invalid byte")
-        << QList<QByteArray>{"\xff"} << QByteArray("dedarezava: Unexpected argument ''$'\\377'.");
+        << QList<QByteArray>{"picture.png", "\xff"}
+        << QByteArray("dedarezava: Unexpected argument ''$'\\377'.");
 }
 
 void CommandLineTest::messagesAreOneQuotedLine()
@@ -1247,8 +1252,8 @@ void CommandLineTest::userLanguage_data()
 
     const QStringList help{"--help"};
     const QStringList missingFolder{"--render", "nodir/x.bmp"};
-    const QString englishHelp = QStringLiteral("Usage: dedarezava [FILE.png | --render FILE [options]]\n");
-    const QString japaneseHelp = QString::fromUtf8("使用法: dedarezava [FILE.png | --render FILE [オプション]]\n");
+    const QString englishHelp = QStringLiteral("Usage: dedarezava [PICTURE.png]\n");
+    const QString japaneseHelp = QString::fromUtf8("使用法: dedarezava [PICTURE.png]\n");
     QTest::newRow("no locale set") << "" << help << 0 << englishHelp << "";
     QTest::newRow("LANG ja") << "LANG=ja_JP.UTF-8" << help << 0 << japaneseHelp << "";
     QTest::newRow("LANG ja without a country") << "LANG=ja" << help << 0 << japaneseHelp << "";

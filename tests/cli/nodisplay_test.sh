@@ -26,6 +26,12 @@ status=0
 message=$(bare "$program" -reverse 2>&1) || status=$?
 [ "$status" = 2 ] || fail "-reverse exited $status"
 [ "$message" = "dedarezava: Unknown option '-reverse'." ] || fail "-reverse said: $message"
+# A picture named alone is for the window to open, not a refused argument:
+# it needs a display as the window does.
+status=0
+message=$(bare "$program" picture.png 2>&1) || status=$?
+[ "$status" = 2 ] || fail "picture.png exited $status"
+[[ $message == "dedarezava: No display to open the window on "* ]] || fail "picture.png said: $message"
 
 # The window itself needs a display. Without one, or with one that cannot be
 # reached, one line says which and why, and the status is 2: none of Qt's
