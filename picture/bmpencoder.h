@@ -9,7 +9,7 @@
 // An uncompressed 24-bit BMP: bottom row first, pixels as blue, green, red,
 // rows padded to four bytes with zeros, resolution fields zero. Its header
 // describes the file and its pixel data in unsigned 32-bit fields, so it
-// holds no more than kLargestBmpFile bytes.
+// holds no more than kLargestFile bytes.
 namespace Bmp {
 inline constexpr qint64 kHeaderSize = 54;
 inline constexpr qint64 kLargestFile = 0xFFFFFFFF;

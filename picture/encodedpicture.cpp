@@ -3,9 +3,6 @@
 #include "bmpencoder.h"
 #include "writefully.h"
 
-#include <QBuffer>
-#include <QColorSpace>
-#include <QImageWriter>
 #include <QtEndian>
 
 namespace {
@@ -13,11 +10,6 @@ namespace {
 const char kRowPadding[3] = {0, 0, 0};
 
 } // namespace
-
-qint64 EncodedPicture::bmpFileSize(qint64 width, qint64 height)
-{
-    return Bmp::fileSize(width, height);
-}
 
 int EncodedPicture::writeTo(int fd)
 {
@@ -30,31 +22,16 @@ void EncodedPicture::add(const void *data, std::size_t size)
     size_ += qint64(size);
 }
 
-std::optional<EncodedPicture> EncodedPicture::encode(const QImage &picture, PictureFormat format)
+std::optional<EncodedPicture> EncodedPicture::encodeBmp(const QImage &picture)
 {
     if (picture.isNull())
         return std::nullopt;
     EncodedPicture file;
 
-    if (format == PictureFormat::Png) {
-        QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-        if (rgb.isNull())
-            return std::nullopt;
-        // A colour space would become an sRGB or iCCP chunk.
-        rgb.setColorSpace(QColorSpace());
-        QBuffer buffer(&file.storage_);
-        buffer.open(QIODevice::WriteOnly);
-        if (!QImageWriter(&buffer, "png").write(rgb))
-            return std::nullopt;
-        buffer.close();
-        file.add(file.storage_.constData(), std::size_t(file.storage_.size()));
-        return file;
-    }
-
     const qint64 width = picture.width();
     const qint64 height = picture.height();
     const qint64 rowSize = Bmp::rowSize(width);
-    if (Bmp::fileSize(width, height) > kLargestBmpFile)
+    if (Bmp::fileSize(width, height) > Bmp::kLargestFile)
         return std::nullopt;
 
     // BGR888 holds each pixel as blue, green, red in memory, as the file

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "picturebytes.h"
-#include "pictureformat.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -25,24 +24,16 @@ public:
     bool ready() const override { return true; }
     int writeTo(int fd) override;
 
-    // BMP: an uncompressed 24-bit file (bottom row first, pixels as blue,
-    // green, red, rows padded to four bytes with zeros, resolution fields
-    // zero); any QImage format is accepted and written as opaque colour.
-    // PNG: 8-bit RGB with no alpha and no gamma or colour-profile chunk, so
-    // that viewers show the stored values as they are. Nothing for a null or
-    // oversized picture or a failed encoder.
-    static std::optional<EncodedPicture> encode(const QImage &picture, PictureFormat format);
-
-    // The length of a BMP file of that picture; the header describes it and
-    // its pixel data in unsigned 32-bit fields, so it holds no more than
-    // kLargestBmpFile.
-    static qint64 bmpFileSize(qint64 width, qint64 height);
-    static constexpr qint64 kLargestBmpFile = 0xFFFFFFFF;
+    // An uncompressed 24-bit BMP (bottom row first, pixels as blue, green,
+    // red, rows padded to four bytes with zeros, resolution fields zero);
+    // any QImage format is accepted and written as opaque colour. Nothing
+    // for a null or oversized picture.
+    static std::optional<EncodedPicture> encodeBmp(const QImage &picture);
 
 private:
     void add(const void *data, std::size_t size);
 
-    QByteArray storage_;  // the BMP header, or the whole PNG file
+    QByteArray storage_;  // the header
     QImage rows_;
     std::vector<iovec> pieces_;
     qint64 size_ = 0;

@@ -336,11 +336,11 @@ SavedAs savePicture(const QImage &picture, const QString &path)
     return savePicture(picture, QFile::encodeName(path));
 }
 
-SavedAs savePicture(const QImage &picture, const QByteArray &nativePath, PictureFormat format)
+SavedAs savePicture(const QImage &picture, const QByteArray &nativePath)
 {
     // The whole file is known before anything on disk is touched: what is
     // to be written and how long it is.
-    std::optional<EncodedPicture> encoded = EncodedPicture::encode(picture, format);
+    std::optional<EncodedPicture> encoded = EncodedPicture::encodeBmp(picture);
     // Encoding into memory only fails when memory runs out.
     if (!encoded)
         throw SaveError::writeFailed(ENOMEM);

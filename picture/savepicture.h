@@ -37,15 +37,14 @@ enum class SavedAs {
     InPlace,          // written in place, as its links or attributes need
     InPlaceByFolder,  // written in place as its folder takes no new name
 };
-SavedAs savePicture(const QImage &picture, const QByteArray &nativePath,
-                    PictureFormat format = PictureFormat::Bmp);
+SavedAs savePicture(const QImage &picture, const QByteArray &nativePath);
 // The same for bytes made as they are written (a render streamed to its
 // file). Where their length is known, the new file's room is reserved
 // before they are made; a file written in place gets them from a scratch
 // file once they are all made. What making them throws passes through,
 // with no temporary file left and the old file as it was.
 SavedAs savePicture(PictureBytes &bytes, const QByteArray &nativePath);
-// The window's save: a BMP at a path typed in the dialog.
+// The window's save: the BMP at a path typed in the dialog.
 SavedAs savePicture(const QImage &picture, const QString &path);
 
 // For tests: always give the temporary file a name, as on file systems

@@ -11,7 +11,7 @@
 // order; empty where it encodes none.
 inline QByteArray encodedBmp(const QImage &picture)
 {
-    const std::optional<EncodedPicture> file = EncodedPicture::encode(picture, PictureFormat::Bmp);
+    const std::optional<EncodedPicture> file = EncodedPicture::encodeBmp(picture);
     QByteArray bytes;
     if (file)
         for (const iovec &piece : file->pieces())

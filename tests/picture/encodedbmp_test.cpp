@@ -169,7 +169,7 @@ void EncodedBmpTest::rowPadding()
     const QByteArray bytes = encodedBmp(picture);
     QCOMPARE(bytes.size(), headerSize + rowSize * height);
     // What the command line checks before rendering is what is written.
-    QCOMPARE(EncodedPicture::bmpFileSize(width, height), qint64(bytes.size()));
+    QCOMPARE(Bmp::fileSize(width, height), qint64(bytes.size()));
     QCOMPARE(field(bytes, 2, 4), quint32(bytes.size()));
     QCOMPARE(field(bytes, 34, 4), quint32(rowSize * height));
     const QByteArray expectedRow =
@@ -190,7 +190,7 @@ void EncodedBmpTest::roundTrip()
 
 void EncodedBmpTest::nullPicture()
 {
-    QVERIFY(!EncodedPicture::encode(QImage(), PictureFormat::Bmp));
+    QVERIFY(!EncodedPicture::encodeBmp(QImage()));
 }
 
 void EncodedBmpTest::largestFile_data()
@@ -212,8 +212,8 @@ void EncodedBmpTest::largestFile()
     QFETCH(qint64, fileSize);
     QFETCH(bool, held);
 
-    QCOMPARE(EncodedPicture::bmpFileSize(side, side), fileSize);
-    QCOMPARE(fileSize <= EncodedPicture::kLargestBmpFile, held);
+    QCOMPARE(Bmp::fileSize(side, side), fileSize);
+    QCOMPARE(fileSize <= Bmp::kLargestFile, held);
 }
 
 void EncodedBmpTest::streamedBands_data()
