@@ -42,9 +42,11 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 # The metainfo against the tree: launchable, icon and desktop file agree.
 appstreamcli validate-tree --no-net "$stage" || fail "appstreamcli validate-tree"
 
-# The entry starts the program with no arguments, by the icon installed.
+# The entry starts the program, with the PNG opened if one is given (its
+# view), by the icon installed.
 key() { sed -n "s/^$1=//p" "$desktop"; }
-[ "$(key Exec)" = dedarezava ] || fail "Exec is '$(key Exec)'"
+[ "$(key Exec)" = "dedarezava %f" ] || fail "Exec is '$(key Exec)'"
+[ "$(key MimeType)" = "image/png;" ] || fail "MimeType is '$(key MimeType)'"
 [ "$(key Icon)" = dedarezava ] || fail "Icon is '$(key Icon)'"
 [ "$(key Name)" = "Dedarezava by Dirararev" ] || fail "Name is '$(key Name)'"
 # One main category, so the menu lists the entry once.
