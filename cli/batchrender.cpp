@@ -8,7 +8,6 @@
 #include "renderprogress.h"
 #include "saveerror.h"
 #include "savepicture.h"
-#include "viewtext.h"
 #include "zoomsequence.h"
 
 #include <cstdio>
@@ -17,16 +16,6 @@
 #include <system_error>
 
 #include <unistd.h>
-
-std::vector<PictureText> viewTexts(const BatchRender &job)
-{
-    if (job.format != PictureFormat::Png)
-        return {};
-    SavedView view;
-    view.params = job.params;
-    view.switches = job.switches;
-    return {{std::string(kViewKeyword), formatView(view, DEDAREZAVA_VERSION)}};
-}
 
 int runBatchRender(const BatchRender &job, const RenderOptions &options)
 {
@@ -54,7 +43,7 @@ int runBatchRender(const BatchRender &job, const RenderOptions &options)
     };
     const QString name = quoted(QString::fromLatin1(job.path));
 
-    RenderedPicture picture(job, options, viewTexts(job), listener);
+    RenderedPicture picture(job, options, listener);
     // A render's error or a lack of memory comes before the file is named:
     // the old file stays as it was and no temporary file is left. On
     // standard output, what was written stays.

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "rowencoder.h"
-
-#include <vector>
-
 struct BatchRender;
 struct RenderOptions;
 
@@ -11,7 +7,3 @@ struct RenderOptions;
 // with progress on a terminal and each failure as one line on standard
 // error. Returns the exit status.
 int runBatchRender(const BatchRender &job, const RenderOptions &options);
-
-// What a PNG carries: its view, so that it can be rendered again, byte for
-// byte, larger, or opened in the window. A BMP has no place for it.
-std::vector<PictureText> viewTexts(const BatchRender &job);

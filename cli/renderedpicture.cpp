@@ -1,6 +1,7 @@
 #include "renderedpicture.h"
 
 #include "render.h"
+#include "viewtext.h"
 #include "writefully.h"
 
 namespace {
@@ -33,11 +34,21 @@ private:
     const RenderedPicture::ProgressListener &listener_;
 };
 
+std::vector<PictureText> viewTexts(const BatchRender &job)
+{
+    if (job.format != PictureFormat::Png)
+        return {};
+    SavedView view;
+    view.params = job.params;
+    view.switches = job.switches;
+    return {{std::string(kViewKeyword), formatView(view, DEDAREZAVA_VERSION)}};
+}
+
 } // namespace
 
 RenderedPicture::RenderedPicture(const BatchRender &job, const RenderOptions &options,
-                                 std::vector<PictureText> texts, ProgressListener listener)
-    : job_(job), options_(options), texts_(std::move(texts)), listener_(std::move(listener))
+                                 ProgressListener listener)
+    : job_(job), options_(options), listener_(std::move(listener))
 {
 }
 
@@ -54,7 +65,7 @@ int RenderedPicture::writeTo(int fd)
 int RenderedPicture::writeWith(RowEncoder::Write write)
 {
     const std::unique_ptr<RowEncoder> encoder =
-        makeRowEncoder(job_.format, job_.switches.width, job_.switches.height, texts_,
+        makeRowEncoder(job_.format, job_.switches.width, job_.switches.height, viewTexts(job_),
                        options_.threads, std::move(write));
     EncodingTarget target(*encoder, listener_);
     try {

@@ -10,14 +10,15 @@
 
 // A picture file made as the view is rendered: a band of rows at a time,
 // encoded and written at once, so that a picture of any size is never held
-// whole.
+// whole. A PNG carries its view, so that it can be rendered again, byte for
+// byte, larger, or opened in the window; a BMP has no place for it.
 class RenderedPicture : public PictureBytes {
 public:
     // Told how many of how many samples are computed.
     using ProgressListener = std::function<void(std::int64_t done, std::int64_t total)>;
 
     RenderedPicture(const BatchRender &job, const RenderOptions &options,
-                    std::vector<PictureText> texts = {}, ProgressListener listener = {});
+                    ProgressListener listener = {});
 
     qint64 knownSize() const override;
     bool ready() const override { return false; }
@@ -29,6 +30,5 @@ public:
 private:
     const BatchRender &job_;
     RenderOptions options_;
-    std::vector<PictureText> texts_;
     ProgressListener listener_;
 };

@@ -1,7 +1,6 @@
 #include "zoomsequence.h"
 
 #include "arguments.h"
-#include "batchrender.h"
 #include "bmpencoder.h"
 #include "floatingpointerror.h"
 #include "framepattern.h"
@@ -178,7 +177,7 @@ int runZoomSequence(const BatchRender &job, const RenderOptions &options)
                     showProgress(done);
             };
             try {
-                RenderedPicture picture(one, frameOptions, viewTexts(one), listener);
+                RenderedPicture picture(one, frameOptions, listener);
                 if (threads > 1) {
                     const std::lock_guard lock(saving);
                     if (savePicture(picture, one.path) == SavedAs::InPlaceByFolder)
