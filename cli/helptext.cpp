@@ -36,7 +36,7 @@ file of the same pixels, and opens no window (no display is needed).
                  samples as it grows; the longer one reaches further out at
                  the same spacing. Any size is rendered and written a band
                  of rows at a time, in little memory; a BMP file holds at
-                 most 4 GiB, a PNG file any size.
+                 most 4 GiB, a PNG file far more.
   --supersample N
                  with --detailed: average N x N samples spread evenly over
                  each pixel, in linear light, N from 1 to 8 (default 1)
@@ -72,10 +72,10 @@ const char kJapaneseHelp[] = R"(使用法: dedarezava [PICTURE.png]
 
 引数なしではウィンドウを開きます。--render が書いた PNG ファイルを指定すると、
 そのファイルの表示範囲でウィンドウを開きます (ファイルをウィンドウにドロップ
-しても同じです)。--render を付けると、一つの表示範囲の画像を
-24 ビットの BMP ファイル (ウィンドウで 保存する をオンにして 保存 したときと同じ
-ファイル) か、同じピクセルの PNG ファイルに書き込み、ウィンドウは開きません
-(ディスプレイは要りません)。
+しても同じです)。--render を付けると、一つの表示範囲の画像を 24 ビットの BMP
+ファイル (ウィンドウで 保存する をオンにして 保存 したときと同じファイル) か、
+同じピクセルの PNG ファイルに書き込み、ウィンドウは開きません (ディスプレイは
+要りません)。
 
   --render FILE  画像を FILE に書き込む。同じ名前のファイルは置き換える。
                  - は標準出力 (- という名前のファイルは ./-)
@@ -93,7 +93,8 @@ const char kJapaneseHelp[] = R"(使用法: dedarezava [PICTURE.png]
                  像)。--detailed なしでは 4 の倍数。短い辺が表示範囲にわた
                  り、大きいほど多くの標本で描く。長い辺は同じ間隔で外へ広
                  がる。どの大きさも数行ずつ描いて書き込むので、メモリは少し
-                 しか使わない。BMP ファイルは 4 GiB まで、PNG は制限なし
+                 しか使わない。BMP ファイルは 4 GiB まで、PNG はそれを超えても
+                 書ける
   --supersample N
                  --detailed と共に: 各ピクセルに均等に散らした N x N 個の標
                  本を線形光で平均する。N は 1 から 8 まで (既定は 1)
