@@ -6,9 +6,13 @@
 # XCPU), a real-time signal and a fault sent from outside (SEGV). The
 # process ends as killed by that signal, the temporary file is gone and the
 # old file is as it was.
-# usage: savepicture_interrupt.sh SAVE_PROBE
+# Then the same for the command line's render, which writes its file as it
+# renders: stopped mid-render, it leaves the old file and nothing else,
+# also where the file is written in place through a scratch file.
+# usage: savepicture_interrupt.sh SAVE_PROBE DEDAREZAVA
 set -euo pipefail
 probe=$1
+program=$2
 # Job control: background jobs then keep SIGINT instead of ignoring it.
 set -m
 shopt -s dotglob nullglob
@@ -70,3 +74,30 @@ for signal in ${signals[@]}; do
         || fail "SIG$signal: left $(ls -A "$dir" | tr '\n' ' ') (the temporary file was $temporary)"
 done
 echo "interrupted saves: nothing left behind"
+
+# A render of some seconds, stopped after one: Ctrl+C or kill.
+for name in picture.bmp picture.png; do
+    for linked in no yes; do
+        for signal in INT TERM; do
+            rm -rf "$dir" && mkdir "$dir"
+            printf 'the picture saved last time\n' > "$dir/$name"
+            [[ $linked == yes ]] && ln "$dir/$name" "$dir/second"
+            before=$(ls -A "$dir" | tr '\n' ' ')
+            "$program" --quiet --render "$dir/$name" --detailed --size 16000 --limit 20000 \
+                --x -0.745 --y 0.11 --w 0.01 >/dev/null 2>&1 &
+            pid=$!
+            sleep 1
+            kill -0 "$pid" 2>/dev/null || fail "$name: the render ended within a second"
+            kill "-$signal" "$pid"
+            status=0
+            wait "$pid" || status=$?
+            what="$name, second link $linked, SIG$signal"
+            [[ $status -eq $((128 + $(kill -l "$signal"))) ]] || fail "$what: status $status"
+            [[ $(ls -A "$dir" | tr '\n' ' ') == "$before" ]] \
+                || fail "$what: left $(ls -A "$dir" | tr '\n' ' ')"
+            [[ $(cat "$dir/$name") == 'the picture saved last time' ]] \
+                || fail "$what: the old file was changed"
+        done
+    done
+done
+echo "interrupted renders: the old file kept, nothing left behind"
