@@ -229,23 +229,6 @@ TEST(Supersample, SameBytesForEveryKernelThreadCountAndBand)
     }
 }
 
-// A whole picture from a render by columns.
-class ColumnPicture : public RenderTarget {
-public:
-    ColumnPicture(int width, int height)
-        : width(width), colors(std::size_t(width) * height, BandPicture::kUnset)
-    {
-    }
-    void plotColumn(int x, int top, std::span<const TColor> c) override
-    {
-        for (std::size_t r = 0; r < c.size(); ++r)
-            colors[(std::size_t(top) + r) * width + x] = c[r];
-    }
-    void progress(int, int) override {}
-    int width;
-    std::vector<TColor> colors;
-};
-
 // 1 is the plain picture, coarse or detailed, mirrored or not; 3 of a
 // detailed picture is another: where the colour changes within a pixel
 // its mean differs from the colour at its sample.

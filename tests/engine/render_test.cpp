@@ -1,3 +1,4 @@
+#include "bandpicture.h"
 #include "escape.h"
 #include "faketarget.h"
 #include "floatingpointerror.h"
@@ -238,24 +239,6 @@ TEST(RenderFrame, LargerPictureScalesTheGrid)
     }
 }
 
-// A whole picture of any size, from a render by columns.
-class Pixels : public RenderTarget {
-public:
-    Pixels(int width, int height)
-        : width(width), height(height), colors(std::size_t(width) * height, FakeTarget::kUnset)
-    {
-    }
-    void plotColumn(int x, int top, std::span<const TColor> c) override
-    {
-        for (std::size_t r = 0; r < c.size(); ++r)
-            colors[(std::size_t(top) + r) * width + x] = c[r];
-    }
-    void progress(int, int) override {}
-    TColor at(int x, int y) const { return colors[std::size_t(y) * width + x]; }
-    int width, height;
-    std::vector<TColor> colors;
-};
-
 // The shorter side spans 2w and the longer one reaches further at the same
 // spacing, so the middle H x H pixels of a W x H picture (W > H) are the
 // H x H picture of the same view, and the middle W x W rows of a portrait
@@ -285,10 +268,10 @@ TEST(RenderFrame, MiddleOfAnOblongPictureIsTheSquarePicture)
         p.y = c.y;
         p.iterationLimit = 40;
         p.colorNumber = 7;
-        Pixels oblong(c.width, c.height);
+        ColumnPicture oblong(c.width, c.height);
         runRender(p, RenderSwitches{c.mode, c.detailed, c.width, c.height}, oblong);
         const int side = std::min(c.width, c.height);
-        Pixels square(side, side);
+        ColumnPicture square(side, side);
         runRender(p, RenderSwitches{c.mode, c.detailed, side, side}, square);
         const int left = (c.width - side) / 2;
         const int top = (c.height - side) / 2;
@@ -301,35 +284,6 @@ TEST(RenderFrame, MiddleOfAnOblongPictureIsTheSquarePicture)
             << c.name;
     }
 }
-
-// The same whole picture from a render by bands, which must hand every row
-// once, in order from the top.
-class Bands : public BandTarget {
-public:
-    Bands(int width, int height)
-        : width(width), colors(std::size_t(width) * height, FakeTarget::kUnset)
-    {
-    }
-    void plotRows(int top, int rows, std::span<const TColor> c) override
-    {
-        ASSERT_EQ(top, nextRow);
-        ASSERT_EQ(c.size(), std::size_t(rows) * width);
-        std::copy(c.begin(), c.end(), colors.begin() + std::size_t(top) * width);
-        nextRow += rows;
-        ++bands;
-    }
-    void progress(std::int64_t d, std::int64_t t) override
-    {
-        EXPECT_GE(d, done);
-        done = d;
-        total = t;
-    }
-    int width;
-    std::vector<TColor> colors;
-    int nextRow = 0;
-    int bands = 0;
-    std::int64_t done = -1, total = 0;
-};
 
 // Bands give the columns' picture pixel for pixel, wherever their edges cut
 // through coarse blocks or the mirror's middle row, on one thread or two.
@@ -362,15 +316,15 @@ TEST(BandRender, SamePictureAsTheColumns)
         p.iterationLimit = 300;
         p.colorNumber = 11;
         const RenderSwitches switches{c.mode, c.detailed, c.width, c.height};
-        Pixels columns(c.width, c.height);
+        ColumnPicture columns(c.width, c.height);
         runRender(p, switches, columns);
-        Bands bands(c.width, c.height);
+        BandPicture bands(c.width, c.height);
         RenderOptions options;
         options.threads = c.threads;
         runBandRender(p, switches, bands, options, c.bandRows);
-        EXPECT_EQ(bands.nextRow, c.height) << c.name;
+        EXPECT_EQ(bands.rowsHandedFromTheTop(), c.height) << c.name;
         const int bandRows = c.bandRows > 0 ? c.bandRows : c.height;
-        EXPECT_EQ(bands.bands, (c.height + bandRows - 1) / bandRows) << c.name;
+        EXPECT_EQ(int(bands.bands.size()), (c.height + bandRows - 1) / bandRows) << c.name;
         EXPECT_TRUE(bands.colors == columns.colors) << c.name;
         EXPECT_EQ(bands.done, bands.total) << c.name;
     }
@@ -396,7 +350,7 @@ TEST(BandRender, RaisesTheColumnsError)
         p.y = c.y;
         p.w = c.w;
         const RenderSwitches switches{c.mode, false, 400, 200};
-        Pixels columns(400, 200);
+        ColumnPicture columns(400, 200);
         FloatingPointError::Kind expected{};
         try {
             runRender(p, switches, columns);
@@ -404,14 +358,15 @@ TEST(BandRender, RaisesTheColumnsError)
         } catch (const FloatingPointError &e) {
             expected = e.kind();
         }
-        Bands bands(400, 200);
+        BandPicture bands(400, 200);
         try {
             runBandRender(p, switches, bands, {}, 8);
             ADD_FAILURE() << c.name << ": no error from the bands";
         } catch (const FloatingPointError &e) {
             EXPECT_EQ(e.kind(), expected) << c.name;
         }
-        EXPECT_LT(bands.nextRow, 200) << c.name;
+        EXPECT_GE(bands.rowsHandedFromTheTop(), 0) << c.name;
+        EXPECT_LT(bands.rowsHandedFromTheTop(), 200) << c.name;
     }
 }
 
