@@ -2,7 +2,6 @@
 
 #include "viewtext.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -25,24 +25,10 @@ constexpr int kMostChunks = 100;
 // The keyword part of a tEXt chunk: the keyword and its NUL.
 constexpr std::size_t kKeywordPart = kViewKeyword.size() + 1;
 
-// The CRC-32 of PNG and zlib, a byte at a time from a table.
-constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int bit = 0; bit < 8; ++bit)
-            c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}();
-
+// PNG's CRC-32 is zlib's.
 std::uint32_t pngCrc(const unsigned char *data, std::size_t size)
 {
-    std::uint32_t c = 0xffffffffu;
-    for (std::size_t n = 0; n < size; ++n)
-        c = kCrcTable[(c ^ data[n]) & 0xff] ^ (c >> 8);
-    return c ^ 0xffffffffu;
+    return std::uint32_t(::crc32(0, data, uInt(size)));
 }
 
 std::uint32_t bigEndian(const unsigned char *bytes)

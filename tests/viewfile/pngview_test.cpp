@@ -22,19 +22,15 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
-// PNG's CRC-32, a bit at a time.
+// PNG's CRC-32, zlib's.
 std::uint32_t crc(std::string_view bytes)
 {
-    std::uint32_t c = 0xffffffffu;
-    for (const char byte : bytes) {
-        c ^= static_cast<unsigned char>(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
-    }
-    return ~c;
+    return std::uint32_t(::crc32(0, reinterpret_cast<const Bytef *>(bytes.data()),
+                                 uInt(bytes.size())));
 }
 
 std::string bigEndian(std::uint32_t value)

@@ -11,22 +11,19 @@
 
 #include <cstdint>
 
+#include <zlib.h>
+
 // PNG files that carry a view, as the command line writes them: the
 // picture as Qt writes it, with the view's tEXt chunk put in right after
 // the header, before the image data. Qt's own setText cannot make that
 // chunk: it writes a text of 40 characters or more as zTXt, and a key with
 // a space as "Description".
 
-// PNG's CRC-32, a bit at a time.
+// PNG's CRC-32, zlib's.
 inline std::uint32_t pngCrc(const QByteArray &bytes)
 {
-    std::uint32_t c = 0xffffffffu;
-    for (const char byte : bytes) {
-        c ^= static_cast<unsigned char>(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
-    }
-    return ~c;
+    return std::uint32_t(
+        ::crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
 }
 
 // The view's chunk: length, type, keyword, NUL, text, CRC of type to text.
