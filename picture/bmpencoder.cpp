@@ -69,12 +69,8 @@ int BmpEncoder::addRows(int top, int rows, std::span<const TColor> pixels)
         // The band's bottom row is the file's first.
         const TColor *from = pixels.data() + std::size_t(rows - 1 - k) * std::size_t(width_);
         uchar *to = reinterpret_cast<uchar *>(rows_.data()) + rowBytes * std::size_t(k);
-        for (int x = 0; x < width_; ++x, to += 3) {
-            const QRgb rgb = screenColor(from[x]);
-            to[0] = uchar(qBlue(rgb));
-            to[1] = uchar(qGreen(rgb));
-            to[2] = uchar(qRed(rgb));
-        }
+        for (int x = 0; x < width_; ++x, to += 3)
+            putBmpPixel(to, from[x]);
     }
     const iovec piece{rows_.data(), rows_.size()};
     error_ = write_({&piece, 1});

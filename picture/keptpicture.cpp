@@ -2,19 +2,6 @@
 
 #include "screencolor.h"
 
-namespace {
-
-// One pixel as the file holds it: blue, green, red.
-inline void putPixel(uchar *pixel, TColor color)
-{
-    const QRgb rgb = screenColor(color);
-    pixel[0] = uchar(qBlue(rgb));
-    pixel[1] = uchar(qGreen(rgb));
-    pixel[2] = uchar(qRed(rgb));
-}
-
-} // namespace
-
 KeptPicture::KeptPicture(int width, int height) : image_(width, height, QImage::Format_BGR888)
 {
     if (image_.isNull())
@@ -31,7 +18,7 @@ void KeptPicture::plotColumn(int x, int top, std::span<const TColor> colors)
     const qsizetype stride = stride_;
     uchar *pixel = bits_ + top * stride + 3 * qsizetype(x);
     for (const TColor color : colors) {
-        putPixel(pixel, color);
+        putBmpPixel(pixel, color);
         pixel += stride;
     }
 }
@@ -46,6 +33,6 @@ void KeptPicture::plotColumns(int left, std::span<const TColor> columns)
     for (int y = 0; y < height; ++y, row += stride) {
         uchar *pixel = row;
         for (int c = 0; c < count; ++c, pixel += 3)
-            putPixel(pixel, first[qsizetype(c) * height + y]);
+            putBmpPixel(pixel, first[qsizetype(c) * height + y]);
     }
 }

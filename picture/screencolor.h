@@ -12,3 +12,12 @@ inline QRgb screenColor(TColor color)
     const auto bits = static_cast<quint32>(opaqueColor(color));
     return qRgb(bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF);
 }
+
+// One pixel as a BMP file holds it: blue, green, red.
+inline void putBmpPixel(uchar *pixel, TColor color)
+{
+    const QRgb rgb = screenColor(color);
+    pixel[0] = uchar(qBlue(rgb));
+    pixel[1] = uchar(qGreen(rgb));
+    pixel[2] = uchar(qRed(rgb));
+}
