@@ -1,19 +1,15 @@
 #include "batchrender.h"
 
 #include "arguments.h"
-#include "floatingpointerror.h"
 #include "messages.h"
 #include "messagetexts.h"
 #include "renderedpicture.h"
 #include "renderprogress.h"
-#include "saveerror.h"
 #include "savepicture.h"
 #include "zoomsequence.h"
 
 #include <cstdio>
-#include <new>
 #include <optional>
-#include <system_error>
 
 #include <unistd.h>
 
@@ -57,21 +53,10 @@ int runBatchRender(const BatchRender &job, const RenderOptions &options)
         }
         if (savePicture(picture, job.path) == SavedAs::InPlaceByFolder)
             say(renderFileLine(Texts::kWroteInPlace, name));
-    } catch (const FloatingPointError &error) {
-        say(renderFailure(error));
-        return kRenderFailed;
-    } catch (const SaveError &error) {
-        say(saveFailure(error, name, width, height));
-        return kRefused;
-    } catch (const std::bad_alloc &) {
-        say(notEnoughMemory(width, height));
-        return kRefused;
-    } catch (const std::system_error &error) {
-        // A thread that could not be started: no room for its stack.
-        if (error.code() != std::errc::resource_unavailable_try_again)
-            throw;
-        say(notEnoughMemory(width, height));
-        return kRefused;
+    } catch (...) {
+        const Failure told = failureOf(std::current_exception(), name, width, height);
+        say(told.line);
+        return told.exitCode;
     }
     return kDone;
 }

@@ -8,6 +8,8 @@
 #include <QList>
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 void printLine(std::FILE *stream, const QString &line)
 {
@@ -72,4 +74,22 @@ QByteArray saveFailure(const SaveError &error, const QString &name, int width, i
     if (error.systemError() == ENOMEM)
         return notEnoughMemory(width, height);
     return lineOf(translated(Texts::kCannotWriteFile).arg(name, reasonText(error.systemError())));
+}
+
+Failure failureOf(std::exception_ptr error, const QString &name, int width, int height)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FloatingPointError &error) {
+        return {renderFailure(error), kRenderFailed};
+    } catch (const SaveError &error) {
+        return {saveFailure(error, name, width, height), kRefused};
+    } catch (const std::bad_alloc &) {
+        return {notEnoughMemory(width, height), kRefused};
+    } catch (const std::system_error &error) {
+        // A thread that could not be started: no room for its stack.
+        if (error.code() != std::errc::resource_unavailable_try_again)
+            throw;
+        return {notEnoughMemory(width, height), kRefused};
+    }
 }

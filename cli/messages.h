@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <exception>
 
 // The command line's exit status: done, a floating-point error in the
 // render, or a bad argument, too little memory or output that cannot be
@@ -31,5 +32,14 @@ QByteArray renderFailure(const FloatingPointError &error);
 // Why the picture of width x height could not be saved under the name
 // (quoted).
 QByteArray saveFailure(const SaveError &error, const QString &name, int width, int height);
+// The line and exit status for what rendering and saving the picture of
+// width x height under the name (quoted) threw: a floating-point error, a
+// save's error, or a lack of memory (also a thread that could not start).
+// Anything else is thrown on.
+struct Failure {
+    QByteArray line;
+    int exitCode;
+};
+Failure failureOf(std::exception_ptr error, const QString &name, int width, int height);
 // The line for a file given to '--render'.
 QByteArray renderFileLine(const MessageText &text, const QString &name);

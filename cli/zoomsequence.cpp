@@ -2,7 +2,6 @@
 
 #include "arguments.h"
 #include "bmpencoder.h"
-#include "floatingpointerror.h"
 #include "framepattern.h"
 #include "heldbytes.h"
 #include "messages.h"
@@ -20,7 +19,6 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -82,7 +80,7 @@ bool frameIsWhole(const QByteArray &path, const BatchRender &frame)
 }
 
 // What went wrong first, to be said once the other frames have stopped.
-struct Failure {
+struct FirstFailure {
     std::exception_ptr error;
     QByteArray path;
 };
@@ -154,7 +152,7 @@ int runZoomSequence(const BatchRender &job, const RenderOptions &options)
     std::atomic<std::size_t> next = 0;
     std::atomic<bool> stop = false;
     std::mutex saving;  // one save at a time: its signal handlers are the process's
-    std::optional<Failure> failure;
+    std::optional<FirstFailure> failure;
     std::mutex failureLock;
     bool wroteInPlace = false;
 
@@ -201,7 +199,7 @@ int runZoomSequence(const BatchRender &job, const RenderOptions &options)
             } catch (...) {
                 const std::lock_guard lock(failureLock);
                 if (!failure)
-                    failure = Failure{std::current_exception(), one.path};
+                    failure = FirstFailure{std::current_exception(), one.path};
                 stop = true;
                 return;
             }
@@ -233,21 +231,8 @@ int runZoomSequence(const BatchRender &job, const RenderOptions &options)
         say(renderFileLine(Texts::kFramesWroteInPlace, quoted(QString::fromLatin1(job.path))));
     if (!failure)
         return kDone;
-    const QString name = quoted(QString::fromLatin1(failure->path));
-    try {
-        std::rethrow_exception(failure->error);
-    } catch (const FloatingPointError &error) {
-        say(renderFailure(error));
-        return kRenderFailed;
-    } catch (const SaveError &error) {
-        say(saveFailure(error, name, width, height));
-    } catch (const std::bad_alloc &) {
-        say(notEnoughMemory(width, height));
-    } catch (const std::system_error &error) {
-        // A thread that could not be started: no room for its stack.
-        if (error.code() != std::errc::resource_unavailable_try_again)
-            throw;
-        say(notEnoughMemory(width, height));
-    }
-    return kRefused;
+    const Failure told =
+        failureOf(failure->error, quoted(QString::fromLatin1(failure->path)), width, height);
+    say(told.line);
+    return told.exitCode;
 }
